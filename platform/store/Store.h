@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cd {
+
+// The persistent key-value store behind the player's record: 32-bit integers and strings by
+// exact, case-sensitive key. A missing integer reads 0 and a missing string reads empty.
+//
+// Writes are buffered in an open transaction and committed by CommitPending(), which the
+// runtime calls when each callback returns (a button press, a trigger, one step of a
+// sequence), so the writes of one event land or vanish together and a kill loses nothing
+// that was committed. Flush() additionally syncs the file fully.
+class Store {
+public:
+    // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
+    // with a warning naming both paths, and a fresh store is started in its place.
+    static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+    // A store that lives in memory only (benchmarks and unit tests).
+    static std::unique_ptr<Store> OpenInMemory();
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    int32_t GetInt(std::string_view key) const;
+    std::string GetString(std::string_view key) const;
+    void SetInt(std::string_view key, int32_t value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasPendingWrites() const { return pending_; }
+    void CommitPending();
+    void Flush();
+
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    struct Impl;
+    explicit Store(std::unique_ptr<Impl> impl, std::filesystem::path file);
+
+    std::unique_ptr<Impl> impl_;
+    std::filesystem::path file_;
+    bool pending_ = false;
+};
+
+// The store of the running game, reached as the game's components reach it: by static calls.
+// The runtime installs it at launch; without one, reads give defaults and writes are dropped
+// with a warning.
+class Prefs {
+public:
+    static void Install(Store* store);
+    static Store* Current();
+
+    static int32_t GetInt(std::string_view key);
+    static std::string GetString(std::string_view key);
+    static void SetInt(std::string_view key, int32_t value);
+    static void SetString(std::string_view key, std::string_view value);
+    static void Save(); // the explicit flush
+
+    // Called by the runtime after each callback; cheap when nothing was written.
+    static void CommitPending() {
+        if (current_ && current_->HasPendingWrites()) {
+            current_->CommitPending();
+        }
+    }
+
+private:
+    static inline Store* current_ = nullptr;
+};
+
+} // namespace cd
