@@ -8,6 +8,7 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Sequence.h"
 #include "platform/runtime/TypeInfo.h"
+#include "platform/runtime/ValueType.h"
 
 namespace cd {
 
@@ -78,6 +79,7 @@ private:
     int liveSequences_ = 0;
     bool enabled_ = true;
     bool activeAndEnabled_ = false;
+    bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
     // Active, enabled and started: the only state in which Update and friends run.

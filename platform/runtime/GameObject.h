@@ -37,6 +37,8 @@ public:
     // The scene path, "/Root/Child/Leaf".
     std::string Path() const;
     bool IsSurvivor() const { return survivor_; }
+    // Part of the live world (false while a scene file is still being built).
+    bool IsRegistered() const { return registered_; }
     bool IsDestroying() const { return destroying_; }
 
     template <class T>

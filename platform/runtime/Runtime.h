@@ -170,6 +170,7 @@ private:
     std::vector<GameObject*> sceneRoots_;
     std::vector<GameObject*> survivorRoots_;
     std::vector<std::unique_ptr<GameObject>> released_;
+    std::vector<std::unique_ptr<Component>> releasedComponents_;
 
     std::vector<Bucket*> phaseBuckets_[kPhaseCount];
     std::unordered_map<int, std::unique_ptr<Bucket>> bucketByType_[kPhaseCount];

@@ -82,6 +82,7 @@ public:
 private:
     friend class Runtime;
     friend class GameObject;
+    friend class SceneBuilder;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
