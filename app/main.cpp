@@ -1,1 +1,93 @@
-int main() { return 0; }
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Game.h"
+#include "app/LaunchOptions.h"
+#include "app/ScenarioRunner.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Log.h"
+
+#ifdef CD_HAVE_DESKTOP
+#include "platform/desktop/DesktopApp.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for a scenario's data, removed when the run ends.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "citydrive-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            path = made;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) {
+            fs::remove_all(path, ec);
+        }
+    }
+};
+
+int RunHeadless(cd::Game& game, const cd::LaunchOptions& options) {
+    auto frame = [&game](double dt) { game.Frame(dt); };
+    if (options.script) {
+        cd::ScenarioRunner runner(game, frame);
+        return runner.RunFile(*options.script);
+    }
+    if (!game.Boot()) {
+        return 1;
+    }
+    for (int i = 0; options.frames == 0 || i < options.frames; ++i) {
+        game.Frame(1.0 / 60);
+        if (cd::GameQuitRequested()) {
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = cd::ParseLaunchOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "citydrive: %s\n%s", error.c_str(), cd::LaunchUsage());
+        return 2;
+    }
+    if (options->showHelp) {
+        std::fputs(cd::LaunchUsage(), stdout);
+        return 0;
+    }
+    if (options->showVersion) {
+        std::printf("City Drive %s (%s)\n", CD_VERSION, CD_PACKAGE_ID);
+        return 0;
+    }
+    if (options->assetsDir) {
+        cd::AssetDatabase::SetRoot(*options->assetsDir);
+    }
+    TempDir temp;
+    fs::path dataDir;
+    if (options->dataDir) {
+        dataDir = *options->dataDir;
+    } else if (options->script) {
+        dataDir = temp.path;
+    } else {
+        dataDir = cd::Game::DefaultDataDir();
+    }
+    cd::Game game(dataDir);
+    if (options->headless) {
+        return RunHeadless(game, *options);
+    }
+#ifdef CD_HAVE_DESKTOP
+    return cd::RunDesktop(game, *options);
+#else
+    std::fprintf(stderr, "citydrive: this build has no desktop backend; use --headless\n");
+    return 2;
+#endif
+}

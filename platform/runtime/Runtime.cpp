@@ -22,9 +22,27 @@ std::filesystem::path SceneFile(std::string_view name) {
 
 } // namespace
 
+namespace {
+std::vector<std::function<void()>>& StaticResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+} // namespace
+
+StaticReset::StaticReset(std::function<void()> reset) {
+    StaticResets().push_back(std::move(reset));
+}
+
+void StaticReset::RunAll() {
+    for (auto& reset : StaticResets()) {
+        reset();
+    }
+}
+
 Runtime::Runtime() {
     assert(!current && "only one Runtime exists at a time");
     current = this;
+    StaticReset::RunAll();
     RebuildBuckets();
 }
 
@@ -831,6 +849,7 @@ void Runtime::ReplaceScene(SceneBuilder& builder, const std::string& name) {
     ApplyDestroys();
     activeScene_ = name;
     Commit(builder, nullptr, true);
+    Log::Info("Scene loaded: " + name);
     auto listeners = sceneLoadedListeners_;
     for (auto& [handle, listener] : listeners) {
         listener(name);
@@ -893,6 +912,11 @@ void Runtime::AdvanceAsyncLoads() {
     case 1:
         load->stage = 2;
         load->progress = 0.9f;
+        return;
+    case 2:
+        // Ready: a frame passes at 0.9 before activation, as it does while a real device
+        // finishes its upload, so a loading bar shows its full length.
+        load->stage = 3;
         return;
     default:
         break;

@@ -191,6 +191,15 @@ private:
     int nextHandle_ = 1;
 };
 
+// Static state that belongs to one run of the game (singleton instances, "a fade is running"
+// flags) registers a reset here; every new Runtime (a launch, a restart, a test) runs them all
+// first, so nothing stale crosses from one run to the next.
+//   static StaticReset resetFading([] { Initiate::areWeFading = false; });
+struct StaticReset {
+    explicit StaticReset(std::function<void()> reset);
+    static void RunAll();
+};
+
 // The game's everyday calls, as components make them.
 inline void Destroy(GameObject* object, float delay = 0) { Runtime::Current().Destroy(object, delay); }
 inline void Destroy(Component* component, float delay = 0) {

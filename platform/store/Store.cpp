@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -29,13 +30,28 @@ constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS settings ("
 // committed write adds a page or two, so the log stays around a megabyte.
 constexpr int kCheckpointPages = 256;
 
+// A log restarts from its beginning only at a write that finds all of it copied into the
+// database, and writes landing while a background pass runs keep that from happening: under a
+// steady stream of writes the log would grow without end. Once it is this long, the game's own
+// connection copies the rest right after a commit, when no write can land meanwhile (see
+// Store::Impl::CatchUp). The game's sparse writes never get there.
+constexpr int kCatchUpPages = 1024;
+// Each background pass leaves about as many pages as landed while it ran, and shorter passes
+// leave fewer; the catch-up waits for one that left no more than this, so it stays short.
+constexpr int kCatchUpRemainderPages = 64;
+// Bounds the file (to 64 MB) should the passes never get that close; the catch-up then has
+// more to copy and takes a few milliseconds.
+constexpr int kForcedCatchUpPages = 16 * kCatchUpPages;
+
 // Only another process holding the file (a second copy of the game) makes a write wait.
 constexpr int kBusyTimeoutMs = 250;
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
-Statement NoStatement() { return Statement(nullptr, &sqlite3_finalize); }
+Statement NoStatement() {
+    return Statement(nullptr, &sqlite3_finalize);
+}
 
 // Resets a statement when a read or write using it is over, so it holds no lock afterwards.
 class ResetOnExit {
@@ -49,7 +65,9 @@ private:
     sqlite3_stmt* statement_;
 };
 
-std::string ErrorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string ErrorText(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 bool Execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -64,8 +82,12 @@ struct OpenProblem {
     std::string reason;
 };
 
-OpenProblem Unusable(std::string reason) { return {OpenFailure::Unusable, std::move(reason)}; }
-OpenProblem Unreadable(std::string reason) { return {OpenFailure::Unreadable, std::move(reason)}; }
+OpenProblem Unusable(std::string reason) {
+    return {OpenFailure::Unusable, std::move(reason)};
+}
+OpenProblem Unreadable(std::string reason) {
+    return {OpenFailure::Unreadable, std::move(reason)};
+}
 
 OpenProblem ProblemFromError(sqlite3* db, int rc) {
     int primary = rc & 0xff;
@@ -73,6 +95,25 @@ OpenProblem ProblemFromError(sqlite3* db, int rc) {
         return Unreadable(ErrorText(db));
     }
     return Unusable(ErrorText(db));
+}
+
+// Anything that is not even SQLite is recognised without handing it to SQLite, which would
+// reset a log file lying beside it before we could move that aside.
+OpenProblem CheckHeader(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0) {
+        return {}; // missing or empty: SQLite starts a database in it
+    }
+    constexpr std::string_view kMagic("SQLite format 3\0", 16);
+    std::string header(kMagic.size(), '\0');
+    std::ifstream in(file, std::ios::binary);
+    if (in.read(header.data(), std::streamsize(header.size())) && header == kMagic) {
+        return {};
+    }
+    if (!in.is_open()) {
+        return Unusable("cannot read the file");
+    }
+    return Unreadable("not a SQLite database");
 }
 
 // Reads every page once; a store holds a few hundred keys, so this costs little at launch and
@@ -196,8 +237,8 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
     return aside;
 }
 
-// Runs PASSIVE checkpoints on its own connection and thread, so the copy from the log into the
-// database and its fsyncs never happen inside a frame. PASSIVE takes no lock that the game's
+// Runs checkpoints on its own connection and thread, so the copy from the log into the database
+// and its fsyncs never happen inside a frame. A PASSIVE checkpoint takes no lock that the game's
 // writes wait for.
 class Checkpointer {
 public:
@@ -206,6 +247,11 @@ public:
         int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         Connection db(raw, &sqlite3_close_v2);
+        // A connection learns that the file is in WAL mode only when it first reads it; until
+        // then its checkpoints do nothing.
+        if (rc == SQLITE_OK && !Execute(raw, "SELECT count(*) FROM sqlite_master")) {
+            rc = sqlite3_errcode(raw);
+        }
         if (rc != SQLITE_OK) {
             Log::Warning("Store: no background checkpoints for " + file.string() + ": " +
                          ErrorText(raw));
@@ -226,17 +272,43 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    void Request() {
+    // Called on the game's thread after each commit with the log's length in pages.
+    void Committed(int pagesInLog) {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
-            requested_ = true;
+            if (pagesInLog < pagesInLog_) {
+                pagesCopied_ = 0; // the log started afresh
+            }
+            pagesInLog_ = pagesInLog;
+            if (pagesInLog >= kCheckpointPages) {
+                requested_ = wake = true;
+            }
         }
-        wake_.notify_one();
+        if (wake) {
+            wake_.notify_one();
+        }
     }
 
-    // Keeps the background checkpoint from running while `work` does, so an explicit
-    // checkpoint is not refused because the background one holds the checkpoint lock.
-    template <typename Work> void WhileIdle(Work work) {
+    // Whether the log has gone long without restarting and the last background pass has left
+    // little enough that the game's connection should copy the rest itself.
+    bool CatchUpDue() const {
+        std::lock_guard lock(mutex_);
+        return CatchUpDueLocked();
+    }
+
+    // Runs `work` unless a background pass is running, when it would find the checkpoint lock
+    // taken; returns whether it ran.
+    template <typename Work> bool IfIdle(Work work) {
+        std::unique_lock lock(checkpointing_, std::try_to_lock);
+        if (lock) {
+            work();
+        }
+        return lock.owns_lock();
+    }
+
+    // Waits for a running background pass to end, then runs `work`.
+    template <typename Work> void WhenIdle(Work work) {
         std::lock_guard lock(checkpointing_);
         work();
     }
@@ -254,28 +326,45 @@ private:
                 return;
             }
             requested_ = false;
+            if (CatchUpDueLocked()) {
+                continue; // leave the checkpoint lock to the game's catch-up
+            }
             lock.unlock();
-            WhileIdle([this] {
-                sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                          nullptr);
+            int inLog = 0;
+            int copied = 0;
+            int rc = SQLITE_OK;
+            WhenIdle([&] {
+                rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                               &inLog, &copied);
             });
             lock.lock();
+            // A pass that began before the log restarted counted pages of the old log.
+            if (rc == SQLITE_OK && inLog <= pagesInLog_) {
+                pagesCopied_ = copied;
+            }
         }
     }
 
+    bool CatchUpDueLocked() const {
+        return pagesInLog_ >= kForcedCatchUpPages ||
+               (pagesInLog_ >= kCatchUpPages &&
+                pagesInLog_ - pagesCopied_ <= kCatchUpRemainderPages);
+    }
+
     Connection db_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool requested_ = false;
     bool stopping_ = false;
+    int pagesInLog_ = 0;
+    int pagesCopied_ = 0;
+    // Held while a checkpoint runs on either connection.
     std::mutex checkpointing_;
     std::thread thread_;
 };
 
 int OnLogCommitted(void* checkpointer, sqlite3*, const char*, int pagesInLog) {
-    if (pagesInLog >= kCheckpointPages) {
-        static_cast<Checkpointer*>(checkpointer)->Request();
-    }
+    static_cast<Checkpointer*>(checkpointer)->Committed(pagesInLog);
     return SQLITE_OK;
 }
 
@@ -348,11 +437,23 @@ struct Store::Impl {
     }
 
     void Commit() {
-        if (Step(commit.get())) {
-            failureLogged = false;
-        } else {
+        if (!Step(commit.get())) {
             ReportFailure("committing settings");
+            return;
         }
+        failureLogged = false;
+        if (checkpointer && checkpointer->CatchUpDue()) {
+            CatchUp();
+        }
+    }
+
+    // This connection is the only writer, so no page lands while it copies: the log is then
+    // copied whole and the next write starts it afresh.
+    void CatchUp() {
+        checkpointer->IfIdle([this] {
+            sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+        });
     }
 
     bool Step(sqlite3_stmt* statement) {
@@ -379,10 +480,11 @@ struct Store::Impl {
 
     ~Impl() {
         if (InTransaction()) {
-            Commit();
+            Commit(); // a clean close keeps what was written
         }
-        // Closing the last connection checkpoints the log into the database and removes it.
         sqlite3_wal_hook(db.get(), nullptr, nullptr);
+        // Stopped first so that the game's connection is the last one open: closing that
+        // copies the log into the database and removes it.
         checkpointer.reset();
     }
 
@@ -391,11 +493,15 @@ struct Store::Impl {
 };
 
 std::unique_ptr<Store::Impl> Store::Impl::OpenFile(const fs::path& file, OpenProblem& problem) {
+    problem = CheckHeader(file);
+    if (problem.kind != OpenFailure::None) {
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     impl->db.reset(raw);
     if (rc != SQLITE_OK) {
         problem = Unusable(ErrorText(raw));
@@ -420,8 +526,7 @@ std::unique_ptr<Store::Impl> Store::Impl::OpenFile(const fs::path& file, OpenPro
     // when the process is killed; only a power cut can lose the last commits, and Flush()
     // covers the writes that must survive even that.
     if (!Execute(db, "PRAGMA journal_mode = WAL") || !Execute(db, "PRAGMA synchronous = NORMAL") ||
-        !Execute(db, "PRAGMA journal_size_limit = 4194304") || !Execute(db, kCreateTable) ||
-        !impl->Prepare()) {
+        !Execute(db, kCreateTable) || !impl->Prepare()) {
         problem = ProblemFromError(db, sqlite3_errcode(db));
         return nullptr;
     }
@@ -522,12 +627,12 @@ void Store::CommitPending() {
 
 // A FULL checkpoint copies every committed page from the log into the database file and, at
 // synchronous=NORMAL, fsyncs the log before the copy and the database after it, so the store
-// survives a power cut as well. It runs while the background checkpointer is idle; otherwise
-// it would find the checkpoint lock taken.
+// survives a power cut as well. It waits for a running background pass, which holds the
+// checkpoint lock, to end.
 void Store::Flush() {
     CommitPending();
     if (impl_->checkpointer) {
-        impl_->checkpointer->WhileIdle([this] { impl_->Checkpoint(); });
+        impl_->checkpointer->WhenIdle([this] { impl_->Checkpoint(); });
     } else if (!file_.empty()) {
         impl_->Checkpoint();
     }
@@ -538,9 +643,13 @@ void Prefs::Install(Store* store) {
     warnedNoStore = false;
 }
 
-Store* Prefs::Current() { return current_; }
+Store* Prefs::Current() {
+    return current_;
+}
 
-int32_t Prefs::GetInt(std::string_view key) { return current_ ? current_->GetInt(key) : 0; }
+int32_t Prefs::GetInt(std::string_view key) {
+    return current_ ? current_->GetInt(key) : 0;
+}
 
 std::string Prefs::GetString(std::string_view key) {
     return current_ ? current_->GetString(key) : std::string();

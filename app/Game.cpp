@@ -1,0 +1,53 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+
+#include "platform/runtime/Log.h"
+
+namespace cd {
+
+Game::Game(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+
+Game::~Game() { Shutdown(); }
+
+std::filesystem::path Game::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "citydrive";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "citydrive";
+    }
+    return std::filesystem::temp_directory_path() / "citydrive";
+}
+
+bool Game::Boot(const std::string& scene) {
+    Shutdown();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    store_ = Store::Open(dataDir_ / kStoreFile);
+    Prefs::Install(store_.get());
+    runtime_ = std::make_unique<Runtime>();
+    runtime_->SetUpdateOrder(UpdateOrder());
+    if (!runtime_->LoadSceneNow(scene)) {
+        Log::Error("The game cannot start: the scene \"" + scene + "\" did not load");
+        return false;
+    }
+    return true;
+}
+
+void Game::Shutdown() {
+    if (runtime_) {
+        runtime_.reset();
+    }
+    if (store_) {
+        store_->Flush();
+        Prefs::Install(nullptr);
+        store_.reset();
+    }
+}
+
+void Game::Frame(double realDelta) { runtime_->Frame(realDelta); }
+
+bool GameQuitRequested() { return false; }
+
+} // namespace cd

@@ -1,0 +1,119 @@
+#include "app/LaunchOptions.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace cd {
+namespace {
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    std::string ws(text.substr(0, x)), hs(text.substr(x + 1));
+    char* end = nullptr;
+    w = static_cast<int>(std::strtol(ws.c_str(), &end, 10));
+    if (ws.empty() || *end) {
+        return false;
+    }
+    h = static_cast<int>(std::strtol(hs.c_str(), &end, 10));
+    return !hs.empty() && !*end && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
+}
+
+bool ParseCount(const char* text, int& out, int lo, int hi) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    out = static_cast<int>(v);
+    return *text && !*end && v >= lo && v <= hi;
+}
+
+} // namespace
+
+const char* LaunchUsage() {
+    return "usage: citydrive [options]\n"
+           "  --windowed              play in a window (the default)\n"
+           "  --fullscreen            play full screen (Alt+Enter switches while playing)\n"
+           "  --screensize WxH        window size in pixels, e.g. 1280x720\n"
+           "  --fps-cap N             limit the frame rate to N frames a second\n"
+           "  --no-vsync              do not wait for the display's refresh\n"
+           "  --headless              run without a window, sound or input device\n"
+           "  --script FILE           play a scenario script and exit with its result\n"
+           "                          (0 passed, 1 an expectation failed, 2 unreadable script)\n"
+           "  --frames N              headless without a script: stop after N frames\n"
+           "  --data-dir DIR          keep the player's data in DIR (default: a fresh\n"
+           "                          temporary folder for scripts, otherwise\n"
+           "                          $XDG_DATA_HOME/citydrive)\n"
+           "  --assets DIR            load scenes and assets from DIR\n"
+           "  --help                  show this text\n"
+           "  --version               show the game's version\n";
+}
+
+std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error) {
+    LaunchOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else if (a == "--version") {
+            o.showVersion = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--windowed") {
+            o.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v) {
+                return std::nullopt;
+            }
+            o.script = v;
+        } else if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) {
+                return std::nullopt;
+            }
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            const char* v = value("--assets");
+            if (!v) {
+                return std::nullopt;
+            }
+            o.assetsDir = v;
+        } else if (a == "--screensize") {
+            const char* v = value("--screensize");
+            if (!v || !ParseSize(v, o.width, o.height)) {
+                error = "--screensize takes WIDTHxHEIGHT, e.g. 1280x720";
+                return std::nullopt;
+            }
+        } else if (a == "--fps-cap") {
+            const char* v = value("--fps-cap");
+            if (!v || !ParseCount(v, o.fpsCap, 1, 1000)) {
+                error = "--fps-cap takes a number of frames a second, 1 to 1000";
+                return std::nullopt;
+            }
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (!v || !ParseCount(v, o.frames, 1, 100000000)) {
+                error = "--frames takes a positive number";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + std::string(a);
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace cd

@@ -1,0 +1,23 @@
+#include "app/Game.h"
+
+namespace cd {
+
+// Input and the player car move first, so that the cameras, the dashboard and the HUD read
+// this frame's state, and the loading screens and fader react after the game has acted.
+const std::vector<std::string>& UpdateOrder() {
+    static const std::vector<std::string> order = {
+        "EventSystem",
+        "PlayerCarController",
+        "TrafficCar",
+        "DrivingCamera",
+        "Dashboard",
+        "GameplayHandler",
+        "GameplayUIManager",
+        "Splash",
+        "LoadingManager",
+        "Fader",
+    };
+    return order;
+}
+
+} // namespace cd

@@ -1,0 +1,71 @@
+#include "core/LoadingManager.h"
+
+#include "core/Splash.h"
+#include "platform/runtime/Runtime.h"
+
+namespace cd {
+namespace {
+StaticReset resetInstance([] { LoadingManager::instance.Reset(); });
+}
+
+void LoadingManager::Reflect(Reflector<LoadingManager>& r) {
+    r.Field("SceneName", &LoadingManager::SceneName)
+        .Field("LoadingPanel", &LoadingManager::LoadingPanel)
+        .Field("sliderBar", &LoadingManager::sliderBar)
+        .Field("loading", &LoadingManager::loading)
+        .Field("loadScene", &LoadingManager::loadScene)
+        .Op("LoadScene", &LoadingManager::LoadScene);
+}
+
+void LoadingManager::Start() { instance = this; }
+
+void LoadingManager::LoadScene(std::string Scene) {
+    // First, so the wait runs even when the calling scene had the game paused.
+    Time::set_timeScale(1);
+    SceneName = std::move(Scene);
+    if (LoadingPanel) {
+        LoadingPanel->SetActive(true);
+    }
+    StartCoroutine(Delay());
+}
+
+Task<> LoadingManager::Delay() {
+    co_await WaitForSeconds{2};
+    loading = true;
+}
+
+void LoadingManager::Update() {
+    if (loading && !loadScene) {
+        loadScene = true;
+        if (sliderBar) {
+            sliderBar->gameObject()->SetActive(true);
+        }
+        StartCoroutine(LoadNewScene(SceneName));
+    }
+}
+
+Task<> LoadingManager::LoadNewScene(std::string sceneName) {
+    auto load = Runtime::Current().LoadSceneAsync(sceneName);
+    while (!load->isDone && !load->failed) {
+        if (sliderBar) {
+            sliderBar->set_value(LoadFraction(load->progress));
+        }
+        co_await NextFrame{};
+    }
+    if (load->failed) {
+        // The error is logged; give the player the screen back rather than a loading panel
+        // that never ends, and allow another request.
+        if (LoadingPanel) {
+            LoadingPanel->SetActive(false);
+        }
+        if (sliderBar) {
+            sliderBar->gameObject()->SetActive(false);
+        }
+        loading = false;
+        loadScene = false;
+    }
+}
+
+CD_REGISTER(LoadingManager)
+
+} // namespace cd

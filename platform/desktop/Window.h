@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace cd {
+
+struct WindowSettings {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// The game's window and its OpenGL 3.3 core context.
+class Window {
+public:
+    static constexpr const char* kTitle = "City Drive";
+
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False, with what is missing in `error`, when there is no display or no OpenGL 3.3.
+    bool Open(const WindowSettings& settings, std::string& error);
+    void Close();
+
+    void ToggleFullscreen();
+    bool IsFullscreen() const { return fullscreen_; }
+    void Present();
+
+    // The drawable size in pixels, which a high-density display makes larger than the window.
+    int PixelWidth() const;
+    int PixelHeight() const;
+    // Drawable pixels per window unit, for mapping mouse positions to pixels.
+    float PixelRatio() const;
+    float Dpi() const;
+
+    SDL_Window* handle() const { return window_; }
+    void* glContext() const { return context_; }
+
+private:
+    bool CreateContext(std::string& error);
+    void SetIcon();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+};
+
+} // namespace cd

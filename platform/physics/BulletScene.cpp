@@ -1,0 +1,735 @@
+#include "platform/physics/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Transform.h"
+
+namespace cd {
+namespace {
+
+constexpr int kSolverIterations = 10;
+constexpr btScalar kFriction = 0.6f;
+// Bullet's defaults (0.8 m/s for 2 s) would put a slowly rolling car to sleep.
+constexpr btScalar kSleepLinear = 0.1f;
+constexpr btScalar kSleepAngular = 0.1f;
+
+btTransform Offset(const btVector3& by) { return btTransform(btQuaternion::getIdentity(), by); }
+
+btTransform ObjectPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+
+btTransform ShapePose(const ColliderRecord& record) {
+    return ObjectPose(record.collider->transform()) * Offset(record.shape.center);
+}
+
+// Changes whenever a local pose on the chain changes or the chain itself is rebuilt, so a
+// moved object (or a moved parent) is noticed without computing world poses every step.
+uint64_t ChainStamp(const Transform* t, const Transform* stop) {
+    uint64_t h = 1469598103934665603ull;
+    for (; t && t != stop; t = t->parent()) {
+        h = (h ^ t->version()) * 1099511628211ull;
+        h = (h ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+    }
+    return h;
+}
+
+const Transform* BodyTransform(const ColliderRecord& record) {
+    return record.body ? &record.body->rigidbody->transform() : nullptr;
+}
+
+uint64_t StampOf(const ColliderRecord& record) {
+    return ChainStamp(&record.collider->transform(), BodyTransform(record));
+}
+
+// Whether the object and every parent are still active: while an object is switched off,
+// its children still read active until the walk reaches them.
+bool ActiveUpwards(const GameObject* object) {
+    for (const Transform* t = &object->transform(); t; t = t->parent()) {
+        if (!t->gameObject()->activeInHierarchy()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Our drag divides the speed by (1 + drag × step) each step; Bullet's damping multiplies it by
+// (1 - damping) per second. Same slowing for the fixed step.
+btScalar DampingFor(float drag, float step) {
+    if (drag <= 0 || step <= 0) {
+        return 0;
+    }
+    return btScalar(1.0 - std::pow(1.0 / (1.0 + double(step) * drag), 1.0 / step));
+}
+
+btVector3 Factors(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y,
+                  RigidbodyConstraints z) {
+    return {HasAny(c, x) ? 0.0f : 1.0f, HasAny(c, y) ? 0.0f : 1.0f, HasAny(c, z) ? 0.0f : 1.0f};
+}
+
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!object->isStaticOrKinematicObject()) {
+            object->activate(true);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ construction
+
+BulletScene::BulletScene()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get())) {
+    world_->setGravity(ToBt(gravity_));
+    // Static colliders keep their boxes until we move them ourselves: recomputing a thousand
+    // trigger boxes every step would cost more than the step.
+    world_->setForceUpdateAllAabbs(false);
+    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world_->getSolverInfo().m_numIterations = kSolverIterations;
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+}
+
+BulletScene::~BulletScene() {
+    for (auto& record : colliders_) {
+        if (record->object) {
+            RemoveObject(*record->object);
+        }
+        record->collider->world_ = nullptr;
+        record->collider->record_ = nullptr;
+    }
+    for (auto& body : bodies_) {
+        RemoveBody(*body);
+        body->rigidbody->world_ = nullptr;
+        body->rigidbody->record_ = nullptr;
+    }
+    colliders_.clear();
+    bodies_.clear();
+}
+
+// ------------------------------------------------------------------ handles
+
+ObjectHandle BulletScene::Claim(ColliderRecord* collider, BodyRecord* body) {
+    int slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<int>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    slots_[slot].collider = collider;
+    slots_[slot].body = body;
+    return {slot, slots_[slot].generation};
+}
+
+void BulletScene::Release(ObjectHandle handle) {
+    Slot& slot = slots_[handle.slot];
+    ++slot.generation;
+    slot.collider = nullptr;
+    slot.body = nullptr;
+    freeSlots_.push_back(handle.slot);
+}
+
+void BulletScene::Tag(btCollisionObject& object, ObjectHandle handle, int ownerSlot) const {
+    object.setUserIndex(handle.slot);
+    object.setUserIndex2(handle.generation);
+    object.setUserIndex3(ownerSlot); // the body it belongs to, so it never pairs with it
+}
+
+const ColliderRecord* BulletScene::Resolve(const btCollisionObject* object, int childIndex) const {
+    const int index = object->getUserIndex();
+    if (index < 0 || index >= static_cast<int>(slots_.size())) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[index];
+    if (slot.generation != object->getUserIndex2()) {
+        return nullptr;
+    }
+    if (slot.collider) {
+        return slot.collider;
+    }
+    if (!slot.body || slot.body->solids.empty()) {
+        return nullptr;
+    }
+    const auto& solids = slot.body->solids;
+    // Compound contacts name their child; should an algorithm leave it unset, the pair is still
+    // the body's rather than lost.
+    return childIndex >= 0 && childIndex < static_cast<int>(solids.size()) ? solids[childIndex]
+                                                                          : solids.front();
+}
+
+// Pairs the broadphase keeps: layers that collide, at least one side that moves, and a
+// reason to look (a trigger, or a dynamic body that needs stopping). A body never pairs with
+// its own triggers.
+bool BulletScene::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a,
+                                                      btBroadphaseProxy* b) const {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) {
+        return false;
+    }
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (oa->getUserIndex3() >= 0 && oa->getUserIndex3() == ob->getUserIndex3()) {
+        return false;
+    }
+    if (oa->isStaticObject() && ob->isStaticObject()) {
+        return false;
+    }
+    if (!oa->hasContactResponse() || !ob->hasContactResponse()) {
+        return true;
+    }
+    return !oa->isStaticOrKinematicObject() || !ob->isStaticOrKinematicObject();
+}
+
+// ------------------------------------------------------------------ colliders
+
+void BulletScene::Add(Collider& collider) {
+    auto owned = std::make_unique<ColliderRecord>();
+    ColliderRecord& record = *owned;
+    record.collider = &collider;
+    record.serial = nextSerial_++;
+    record.handle = Claim(&record, nullptr);
+    collider.record_ = &record;
+    colliders_.push_back(std::move(owned));
+    record.isTrigger = collider.isTrigger;
+    record.layer = collider.gameObject()->layer();
+    Attach(record, NearestBody(collider, nullptr));
+}
+
+void BulletScene::Remove(Collider& collider, bool announce) {
+    ColliderRecord* record = collider.record_;
+    if (!record) {
+        return;
+    }
+    if (announce) {
+        tracker_.Forget(*record);
+    }
+    Detach(*record);
+    Release(record->handle);
+    collider.record_ = nullptr;
+    collider.world_ = nullptr;
+    std::erase_if(colliders_, [record](const auto& r) { return r.get() == record; });
+}
+
+BodyRecord* BulletScene::NearestBody(const Collider& collider, const BodyRecord* excluded) const {
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        for (const auto& component : t->gameObject()->Components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            if (rb && rb->record_ && rb->record_ != excluded) {
+                return rb->record_;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void BulletScene::Attach(ColliderRecord& record, BodyRecord* body) {
+    record.body = body;
+    record.stamp = StampOf(record);
+    if (!BuildShapeOf(record)) {
+        return;
+    }
+    if (body && !record.isTrigger) {
+        body->solids.push_back(&record);
+        body->shapeDirty = true;
+        return;
+    }
+    if (body) {
+        body->triggers.push_back(&record);
+        record.localToBody = LocalToBody(record);
+    }
+    CreateOwnObject(record);
+}
+
+void BulletScene::Detach(ColliderRecord& record) {
+    if (BodyRecord* body = record.body) {
+        if (std::erase(body->solids, &record) > 0) {
+            body->shapeDirty = true;
+        }
+        std::erase(body->triggers, &record);
+    }
+    if (record.object) {
+        RemoveObject(*record.object);
+        record.object.reset();
+    }
+    record.shape = BuiltShape{};
+    record.body = nullptr;
+    record.childIndex = -1;
+}
+
+bool BulletScene::BuildShapeOf(ColliderRecord& record) {
+    Collider& collider = *record.collider;
+    record.geometry = collider.geometry();
+    record.meshName = std::string(record.geometry.meshName);
+    record.geometry.meshName = record.meshName;
+    record.scale = collider.transform().lossyScale();
+    std::string error;
+    if (BuildShape(record.geometry, record.scale, record.body != nullptr, record.isTrigger,
+                   record.shape, error)) {
+        record.refusal.clear();
+        return true;
+    }
+    if (error != record.refusal) {
+        Log::Error(collider.Type().name + " on " + collider.gameObject()->Path() + ": " + error +
+                   "; the collider stays off");
+        record.refusal = error;
+    }
+    return false;
+}
+
+void BulletScene::CreateOwnObject(ColliderRecord& record) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(record.shape.shape.get());
+    object->setFriction(kFriction);
+    int flags = 0;
+    if (record.isTrigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    if (record.body) {
+        // It rides on the body: Bullet must test it every step, as it moves.
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        object->setActivationState(DISABLE_DEACTIVATION);
+        object->setWorldTransform(record.body->body->getWorldTransform() * record.localToBody);
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        object->setActivationState(ISLAND_SLEEPING);
+        object->setWorldTransform(ShapePose(record));
+    }
+    object->setCollisionFlags(flags);
+    Tag(*object, record.handle, record.body ? record.body->handle.slot : -1);
+    record.object = std::move(object);
+    AddObject(*record.object, record.layer);
+    WakeAround(*record.object);
+}
+
+void BulletScene::AddObject(btCollisionObject& object, int layer) {
+    world_->addCollisionObject(&object, int(CollisionMatrix::Bit(layer)),
+                               int(matrix_.MaskOf(layer)));
+}
+
+void BulletScene::RemoveObject(btCollisionObject& object) { world_->removeCollisionObject(&object); }
+
+// Sleeping bodies do not look for new contacts: wake those around a collider that appeared,
+// moved or changed.
+void BulletScene::WakeAround(const btCollisionObject& object) {
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    WakeCallback wake;
+    broadphase_->aabbTest(min, max, wake);
+}
+
+// ------------------------------------------------------------------ bodies
+
+void BulletScene::Add(Rigidbody& rigidbody) {
+    auto owned = std::make_unique<BodyRecord>();
+    BodyRecord& body = *owned;
+    body.rigidbody = &rigidbody;
+    body.serial = nextSerial_++;
+    body.handle = Claim(nullptr, &body);
+    body.compound = std::make_unique<btCompoundShape>(false, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, body.compound.get());
+    info.m_friction = kFriction;
+    body.body = std::make_unique<btRigidBody>(info);
+    body.body->setFlags(body.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    Tag(*body.body, body.handle, body.handle.slot);
+    body.layer = rigidbody.gameObject()->layer();
+    body.stamp = ChainStamp(&rigidbody.transform(), nullptr);
+    rigidbody.record_ = &body;
+    bodies_.push_back(std::move(owned));
+    AdoptColliders(body);
+    Rebuild(body);
+}
+
+void BulletScene::Remove(Rigidbody& rigidbody) {
+    BodyRecord* body = rigidbody.record_;
+    if (!body) {
+        return;
+    }
+    RemoveBody(*body);
+    std::vector<ColliderRecord*> riders = body->solids;
+    riders.insert(riders.end(), body->triggers.begin(), body->triggers.end());
+    for (ColliderRecord* record : riders) {
+        Detach(*record);
+        // Colliders switched off along with the body go when their own OnDisable comes.
+        if (ActiveUpwards(record->collider->gameObject())) {
+            Attach(*record, NearestBody(*record->collider, body));
+        }
+    }
+    Release(body->handle);
+    rigidbody.record_ = nullptr;
+    rigidbody.world_ = nullptr;
+    std::erase_if(bodies_, [body](const auto& b) { return b.get() == body; });
+}
+
+// Colliders already switched on below the new body now move with it.
+void BulletScene::AdoptColliders(BodyRecord& body) {
+    auto colliders = body.rigidbody->gameObject()->GetComponentsInChildren<Collider>();
+    for (Collider* collider : colliders) {
+        ColliderRecord* record = collider->record_;
+        if (record && record->body != &body && NearestBody(*collider, nullptr) == &body) {
+            Detach(*record);
+            Attach(*record, &body);
+        }
+    }
+}
+
+btTransform BulletScene::ComFrame(const BodyRecord& body) const {
+    return ObjectPose(body.rigidbody->transform()) * Offset(body.comOffset);
+}
+
+btTransform BulletScene::LocalToBody(const ColliderRecord& record) const {
+    return ComFrame(*record.body).inverse() * ShapePose(record);
+}
+
+// Rebuilds the body's compound shape from its colliders and places the body where its
+// transform is. Bullet keeps per-pair state keyed to shapes, so the body leaves the world
+// while its shape changes.
+void BulletScene::Rebuild(BodyRecord& body) {
+    RemoveBody(body);
+    Rigidbody& rb = *body.rigidbody;
+    body.comOffset = ToBt(Vector3::Scale(rb.centerOfMass, rb.transform().lossyScale()));
+    auto compound = std::make_unique<btCompoundShape>(false, int(body.solids.size()));
+    for (size_t i = 0; i < body.solids.size(); ++i) {
+        ColliderRecord& record = *body.solids[i];
+        record.localToBody = LocalToBody(record);
+        record.childIndex = static_cast<int>(i);
+        compound->addChildShape(record.localToBody, record.shape.shape.get());
+    }
+    for (ColliderRecord* record : body.triggers) {
+        record->localToBody = LocalToBody(*record);
+    }
+    body.body->setCollisionShape(compound.get());
+    body.compound = std::move(compound);
+    btTransform pose = ComFrame(body);
+    body.body->setWorldTransform(pose);
+    body.body->setInterpolationWorldTransform(pose);
+    body.stamp = ChainStamp(&rb.transform(), nullptr);
+    body.applied.step = -1; // forces every setting to be applied to the new shape
+    ApplySettings(body, Read(rb));
+    body.shapeDirty = false;
+    AddBody(body);
+    FollowBody(body);
+}
+
+BodySettings BulletScene::Read(const Rigidbody& rb) const {
+    return {rb.mass,        rb.drag,        rb.angularDrag, rb.useGravity,
+            rb.isKinematic, rb.constraints, rb.centerOfMass, stepLength_};
+}
+
+void BulletScene::ApplySettings(BodyRecord& body, const BodySettings& settings) {
+    btRigidBody& rb = *body.body;
+    if (settings.mass > 0 && std::isfinite(settings.mass)) {
+        body.validMass = settings.mass;
+    } else if (!(settings.mass == body.refusedMass)) {
+        body.refusedMass = settings.mass;
+        Log::Error("Rigidbody on " + body.rigidbody->gameObject()->Path() + ": mass " +
+                   detail::FloatText(settings.mass) + " must be positive; it stays " +
+                   detail::FloatText(body.validMass));
+    }
+    const bool kinematicChanged = settings.isKinematic != body.applied.isKinematic;
+    const bool wasInWorld = body.inWorld;
+    if (kinematicChanged && wasInWorld) {
+        RemoveBody(body);
+    }
+    ApplyKinematic(body, settings.isKinematic);
+    if (kinematicChanged) {
+        // A body switched either way starts from rest: a car made kinematic to be placed at a
+        // start point must not drive off with the speed it had.
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    const RigidbodyConstraints c = settings.constraints;
+    using RC = RigidbodyConstraints;
+    rb.setLinearFactor(Factors(c, RC::FreezePositionX, RC::FreezePositionY, RC::FreezePositionZ));
+    rb.setAngularFactor(Factors(c, RC::FreezeRotationX, RC::FreezeRotationY, RC::FreezeRotationZ));
+    rb.setDamping(DampingFor(settings.drag, settings.step),
+                  DampingFor(settings.angularDrag, settings.step));
+    body.applied = settings;
+    ApplyGravity(body);
+    if (kinematicChanged && wasInWorld) {
+        AddBody(body);
+    }
+    rb.activate(true);
+}
+
+void BulletScene::ApplyKinematic(BodyRecord& body, bool kinematic) {
+    btRigidBody& rb = *body.body;
+    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (kinematic) {
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        // Bullet marks a massless body static; ours still moves with its transform.
+        rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        if (body.compound->getNumChildShapes() > 0) {
+            body.compound->calculateLocalInertia(body.validMass, inertia);
+        } else {
+            inertia.setValue(0.1f, 0.1f, 0.1f); // a half-metre ball of unit mass
+            inertia *= body.validMass;
+        }
+        rb.setMassProps(body.validMass, inertia);
+        rb.setCollisionFlags(flags);
+        if (rb.getActivationState() == DISABLE_DEACTIVATION) {
+            rb.forceActivationState(ACTIVE_TAG);
+        }
+    }
+    rb.updateInertiaTensor();
+}
+
+void BulletScene::ApplyGravity(BodyRecord& body) const {
+    const bool on = body.applied.useGravity && !body.applied.isKinematic;
+    body.body->setGravity(on ? ToBt(gravity_) : btVector3(0, 0, 0));
+}
+
+void BulletScene::AddBody(BodyRecord& body) {
+    if (!body.inWorld) {
+        world_->addRigidBody(body.body.get(), int(CollisionMatrix::Bit(body.layer)),
+                             int(matrix_.MaskOf(body.layer)));
+        body.inWorld = true;
+    }
+}
+
+void BulletScene::RemoveBody(BodyRecord& body) {
+    if (body.inWorld) {
+        world_->removeRigidBody(body.body.get());
+        body.inWorld = false;
+    }
+}
+
+void BulletScene::Teleport(BodyRecord& body) {
+    btTransform pose = ComFrame(body);
+    body.body->setWorldTransform(pose);
+    body.body->setInterpolationWorldTransform(pose);
+    body.body->activate(true);
+    if (body.inWorld) {
+        world_->updateSingleAabb(body.body.get());
+    }
+}
+
+// Kinematic bodies travel to the target during the step, so Bullet gives them the speed of
+// the move; a dynamic body is simply placed.
+void BulletScene::ApplyMoves(BodyRecord& body) {
+    if (!body.movePosition && !body.moveRotation) {
+        return;
+    }
+    btRigidBody& rb = *body.body;
+    btTransform objectPose = rb.getWorldTransform() * Offset(-body.comOffset);
+    if (body.movePosition) {
+        objectPose.setOrigin(ToBt(*body.movePosition));
+    }
+    if (body.moveRotation) {
+        objectPose.setRotation(ToBt(*body.moveRotation));
+    }
+    btTransform pose = objectPose * Offset(body.comOffset);
+    rb.setWorldTransform(pose);
+    if (!body.applied.isKinematic) {
+        rb.setInterpolationWorldTransform(pose);
+    }
+    rb.activate(true);
+    body.movePosition.reset();
+    body.moveRotation.reset();
+}
+
+void BulletScene::FollowBody(BodyRecord& body) {
+    const btTransform& pose = body.body->getWorldTransform();
+    for (ColliderRecord* record : body.triggers) {
+        record->object->setWorldTransform(pose * record->localToBody);
+    }
+}
+
+// ------------------------------------------------------------------ sync and step
+
+void BulletScene::Sync() {
+    for (auto& body : bodies_) {
+        SyncBody(*body);
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        SyncCollider(*colliders_[i]);
+    }
+    for (auto& body : bodies_) {
+        if (body->shapeDirty) {
+            Rebuild(*body);
+        }
+        ApplyMoves(*body);
+        FollowBody(*body);
+    }
+}
+
+void BulletScene::SyncBody(BodyRecord& body) {
+    Rigidbody& rb = *body.rigidbody;
+    BodySettings settings = Read(rb);
+    if (!(settings == body.applied)) {
+        if (settings.centerOfMass != body.applied.centerOfMass) {
+            body.shapeDirty = true;
+        }
+        ApplySettings(body, settings);
+    }
+    const int layer = rb.gameObject()->layer();
+    if (layer != body.layer) {
+        body.layer = layer;
+        RemoveBody(body);
+        AddBody(body);
+        body.body->activate(true);
+    }
+    const uint64_t stamp = ChainStamp(&rb.transform(), nullptr);
+    if (stamp != body.stamp) {
+        body.stamp = stamp;
+        Teleport(body);
+        // A new scale reaches every collider of the body.
+        for (ColliderRecord* record : body.solids) {
+            if (record->collider->transform().lossyScale() != record->scale) {
+                body.shapeDirty = true;
+            }
+        }
+    }
+}
+
+void BulletScene::SyncCollider(ColliderRecord& record) {
+    Collider& collider = *record.collider;
+    if (collider.isTrigger != record.isTrigger) {
+        tracker_.Forget(record);
+        Detach(record);
+        record.isTrigger = collider.isTrigger;
+        Attach(record, NearestBody(collider, nullptr));
+        return;
+    }
+    const uint64_t stamp = StampOf(record);
+    const bool moved = stamp != record.stamp;
+    if (collider.geometry() != record.geometry ||
+        (moved && collider.transform().lossyScale() != record.scale)) {
+        BodyRecord* body = record.body;
+        Detach(record);
+        Attach(record, body);
+        return;
+    }
+    if (!record.built()) {
+        return;
+    }
+    if (moved) {
+        record.stamp = stamp;
+        PlaceCollider(record);
+    }
+    const int layer = collider.gameObject()->layer();
+    if (layer != record.layer) {
+        record.layer = layer;
+        if (record.object) {
+            RemoveObject(*record.object);
+            AddObject(*record.object, layer);
+            WakeAround(*record.object);
+        }
+    }
+}
+
+void BulletScene::PlaceCollider(ColliderRecord& record) {
+    if (!record.body) {
+        record.object->setWorldTransform(ShapePose(record));
+        world_->updateSingleAabb(record.object.get());
+        WakeAround(*record.object);
+        return;
+    }
+    record.localToBody = LocalToBody(record);
+    if (record.childIndex >= 0) {
+        record.body->compound->updateChildTransform(record.childIndex, record.localToBody);
+        record.body->body->activate(true);
+    }
+}
+
+void BulletScene::RecordStepVelocities() {
+    for (auto& body : bodies_) {
+        const btRigidBody& rb = *body->body;
+        body->stepLinear = rb.getLinearVelocity();
+        body->stepAngular = rb.getAngularVelocity();
+        body->stepCentre = rb.getCenterOfMassPosition();
+    }
+}
+
+void BulletScene::WriteBack() {
+    for (auto& body : bodies_) {
+        const btRigidBody& rb = *body->body;
+        if (!body->inWorld || !rb.isActive()) {
+            continue;
+        }
+        if (body->applied.isKinematic && rb.getLinearVelocity().isZero() &&
+            rb.getAngularVelocity().isZero()) {
+            continue; // not moved this step: its transform already says where it is
+        }
+        btTransform pose = rb.getWorldTransform() * Offset(-body->comOffset);
+        Transform& t = body->rigidbody->transform();
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        body->stamp = ChainStamp(&t, nullptr);
+    }
+}
+
+void BulletScene::Step(float deltaTime) {
+    stepLength_ = deltaTime;
+    Sync();
+    RecordStepVelocities();
+    world_->stepSimulation(deltaTime, 0, deltaTime);
+    WriteBack();
+    ++steps_;
+    tracker_.Collect(*this, *dispatcher_);
+    tracker_.Deliver();
+}
+
+btVector3 BulletScene::VelocityAt(const ColliderRecord& record, const btVector3& point) const {
+    const BodyRecord* body = record.body;
+    if (!body) {
+        return {0, 0, 0};
+    }
+    const btRigidBody& rb = *body->body;
+    if (body->applied.isKinematic) {
+        // Bullet derives a kinematic body's speed from its move during the step.
+        return rb.getLinearVelocity() +
+               rb.getAngularVelocity().cross(point - rb.getCenterOfMassPosition());
+    }
+    return body->stepLinear + body->stepAngular.cross(point - body->stepCentre);
+}
+
+// ------------------------------------------------------------------ world settings
+
+void BulletScene::SetIgnoreLayers(int layerA, int layerB, bool ignore) {
+    if (matrix_.Ignores(layerA, layerB) == ignore) {
+        return;
+    }
+    matrix_.SetIgnore(layerA, layerB, ignore);
+    // Bullet reads the filter when a pair is made: objects on the two layers rejoin the world
+    // so that existing pairs drop and newly allowed ones form.
+    auto affected = [&](int layer) { return layer == layerA || layer == layerB; };
+    for (auto& body : bodies_) {
+        if (body->inWorld && affected(body->layer)) {
+            RemoveBody(*body);
+            AddBody(*body);
+            body->body->activate(true);
+        }
+    }
+    for (auto& record : colliders_) {
+        if (record->object && affected(record->layer)) {
+            RemoveObject(*record->object);
+            AddObject(*record->object, record->layer);
+            WakeAround(*record->object);
+        }
+    }
+}
+
+void BulletScene::SetGravity(const Vector3& gravity) {
+    gravity_ = gravity;
+    world_->setGravity(ToBt(gravity));
+    for (auto& body : bodies_) {
+        ApplyGravity(*body);
+        body->body->activate(true);
+    }
+}
+
+} // namespace cd

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/BulletCommon.h"
+#include "platform/physics/CollisionMatrix.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/physics/PhysicsRecords.h"
+
+namespace cd {
+
+class Transform;
+
+// The Bullet side of one running game: the dynamics world and a record for every collider and
+// body switched on. Game code changes plain fields and transforms; Sync() carries those
+// changes into Bullet before each step and each query.
+class BulletScene {
+public:
+    BulletScene();
+    ~BulletScene();
+    BulletScene(const BulletScene&) = delete;
+    BulletScene& operator=(const BulletScene&) = delete;
+
+    void Add(Collider& collider);
+    // announce: whether trigger pairs it was in report their end (not while it is destroyed).
+    void Remove(Collider& collider, bool announce = true);
+    void Add(Rigidbody& rigidbody);
+    void Remove(Rigidbody& rigidbody);
+
+    // One fixed step: sync, step, write dynamic poses back, then hit and trigger callbacks.
+    void Step(float deltaTime);
+    void Sync();
+    uint64_t stepCount() const { return steps_; }
+
+    // The collider a Bullet object stands for; childIndex picks the child of a body's shape.
+    const ColliderRecord* Resolve(const btCollisionObject* object, int childIndex) const;
+    // A collider's velocity at a world point as the last step began.
+    btVector3 VelocityAt(const ColliderRecord& record, const btVector3& point) const;
+
+    void SetIgnoreLayers(int layerA, int layerB, bool ignore);
+    const CollisionMatrix& matrix() const { return matrix_; }
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(const Vector3& gravity);
+
+    btDiscreteDynamicsWorld& world() { return *world_; }
+    btBroadphaseInterface& broadphase() { return *broadphase_; }
+
+private:
+    struct Slot {
+        int generation = 0;
+        ColliderRecord* collider = nullptr;
+        BodyRecord* body = nullptr;
+    };
+    struct PairFilter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    };
+
+    ObjectHandle Claim(ColliderRecord* collider, BodyRecord* body);
+    void Release(ObjectHandle handle);
+    void Tag(btCollisionObject& object, ObjectHandle handle, int ownerSlot) const;
+
+    BodyRecord* NearestBody(const Collider& collider, const BodyRecord* excluded) const;
+    void Attach(ColliderRecord& record, BodyRecord* body);
+    void Detach(ColliderRecord& record);
+    bool BuildShapeOf(ColliderRecord& record);
+    void CreateOwnObject(ColliderRecord& record);
+    void AddObject(btCollisionObject& object, int layer);
+    void RemoveObject(btCollisionObject& object);
+    void WakeAround(const btCollisionObject& object);
+
+    void Rebuild(BodyRecord& body);
+    void AdoptColliders(BodyRecord& body);
+    void ApplySettings(BodyRecord& body, const BodySettings& settings);
+    void ApplyKinematic(BodyRecord& body, bool kinematic);
+    void ApplyGravity(BodyRecord& body) const;
+    void AddBody(BodyRecord& body);
+    void RemoveBody(BodyRecord& body);
+    void Teleport(BodyRecord& body);
+    void ApplyMoves(BodyRecord& body);
+    void FollowBody(BodyRecord& body);
+
+    void SyncBody(BodyRecord& body);
+    void SyncCollider(ColliderRecord& record);
+    void PlaceCollider(ColliderRecord& record);
+    void RecordStepVelocities();
+    void WriteBack();
+
+    btTransform ComFrame(const BodyRecord& body) const;
+    btTransform LocalToBody(const ColliderRecord& record) const;
+    BodySettings Read(const Rigidbody& rigidbody) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    PairFilter filter_;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_; // in switch-on order
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;        // in switch-on order
+    std::vector<Slot> slots_;
+    std::vector<int> freeSlots_;
+    uint32_t nextSerial_ = 1;
+
+    CollisionMatrix matrix_;
+    Vector3 gravity_{0, -9.81f, 0};
+    float stepLength_ = 0.02f;
+    uint64_t steps_ = 0;
+    ContactTracker tracker_;
+};
+
+} // namespace cd

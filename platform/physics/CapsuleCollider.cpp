@@ -1,0 +1,24 @@
+#include "platform/physics/CapsuleCollider.h"
+
+namespace cd {
+
+CD_REGISTER(CapsuleCollider)
+
+void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
+    r.Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+}
+
+ColliderGeometry CapsuleCollider::geometry() const {
+    ColliderGeometry g;
+    g.shape = ColliderShape::Capsule;
+    g.center = center;
+    g.radius = radius;
+    g.height = height;
+    g.direction = direction;
+    return g;
+}
+
+} // namespace cd

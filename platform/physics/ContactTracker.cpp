@@ -1,0 +1,214 @@
+#include "platform/physics/ContactTracker.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/physics/BulletScene.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/store/Store.h"
+
+namespace cd {
+namespace {
+
+// Bullet keeps resting contacts a hair apart; within this they still touch.
+constexpr btScalar kTouchSlop = 0.01f;
+
+} // namespace
+
+void ContactTracker::Collect(const BulletScene& scene, btDispatcher& dispatcher) {
+    GatherSamples(scene, dispatcher);
+    Diff(scene);
+}
+
+// Bullet may report one pair in several manifolds (a body's compound children, a mesh's
+// triangles), so points are gathered per collider pair and sorted, duplicates side by side.
+void ContactTracker::GatherSamples(const BulletScene& scene, btDispatcher& dispatcher) {
+    samples_.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold->getNumContacts();
+        if (points == 0) {
+            continue;
+        }
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        const bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+        // A trigger counts only real overlap; a solid pair also counts resting contact.
+        const btScalar limit = trigger ? 0 : kTouchSlop;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > limit) {
+                continue;
+            }
+            const ColliderRecord* first = scene.Resolve(a, point.m_index0);
+            const ColliderRecord* second = scene.Resolve(b, point.m_index1);
+            if (!first || !second || first == second) {
+                continue;
+            }
+            PairKey key{std::min(first->serial, second->serial),
+                        std::max(first->serial, second->serial)};
+            samples_.push_back({key, uint32_t(samples_.size()), first, second, &point});
+        }
+    }
+    std::sort(samples_.begin(), samples_.end(), [](const Sample& x, const Sample& y) {
+        return std::tie(x.key, x.order) < std::tie(y.key, y.order);
+    });
+}
+
+// Merges this step's pairs (sorted samples) with the last step's (sorted active pairs).
+void ContactTracker::Diff(const BulletScene& scene) {
+    merged_.clear();
+    enters_.clear();
+    size_t i = 0, j = 0;
+    while (i < samples_.size() || j < active_.size()) {
+        size_t end = i;
+        while (end < samples_.size() && samples_[end].key == samples_[i].key) {
+            ++end;
+        }
+        const bool haveNew = i < samples_.size();
+        const bool haveOld = j < active_.size();
+        if (haveNew && (!haveOld || samples_[i].key < active_[j].key)) {
+            const Sample& s = samples_[i];
+            ActivePair pair{s.key, s.first->serial == s.key.low ? s.first : s.second,
+                            s.first->serial == s.key.low ? s.second : s.first, false, false};
+            pair.trigger = pair.low->isTrigger || pair.high->isTrigger;
+            merged_.push_back(pair);
+            enters_.push_back(MakeEnter(scene, pair, i, end));
+            i = end;
+        } else if (haveOld && (!haveNew || active_[j].key < samples_[i].key)) {
+            if (active_[j].trigger && active_[j].announced) {
+                pending_.push_back(MakeExit(active_[j]));
+            }
+            ++j;
+        } else {
+            merged_.push_back(active_[j]);
+            i = end;
+            ++j;
+        }
+    }
+    active_.swap(merged_);
+    // Leaves before enters: a car crossing from one zone into the next leaves the first.
+    for (Event& e : enters_) {
+        pending_.push_back(std::move(e));
+    }
+}
+
+ContactTracker::Event ContactTracker::MakeEnter(const BulletScene& scene, const ActivePair& pair,
+                                                size_t firstSample, size_t endSample) const {
+    Event e{pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, pair.key,
+            Ref<Collider>(pair.low->collider), Ref<Collider>(pair.high->collider), {}, {}};
+    if (!pair.trigger) {
+        e.lowSees = HitSeenBy(scene, *pair.low, *pair.high, firstSample, endSample);
+        e.highSees = HitSeenBy(scene, *pair.high, *pair.low, firstSample, endSample);
+    }
+    return e;
+}
+
+Collision ContactTracker::HitSeenBy(const BulletScene& scene, const ColliderRecord& receiver,
+                                    const ColliderRecord& other, size_t firstSample,
+                                    size_t endSample) const {
+    Collision hit;
+    hit.collider = other.collider;
+    hit.rigidbody = other.body ? other.body->rigidbody : nullptr;
+    hit.gameObject = hit.rigidbody ? hit.rigidbody->gameObject() : other.collider->gameObject();
+    hit.transform = &hit.gameObject->transform();
+    btVector3 relative(0, 0, 0), impulse(0, 0, 0);
+    for (size_t k = firstSample; k < endSample; ++k) {
+        const Sample& s = samples_[k];
+        const btManifoldPoint& p = *s.point;
+        // Bullet's normal leaves body 1 towards body 0.
+        const btVector3 normal = s.first == &receiver ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+        const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+        relative += scene.VelocityAt(other, at) - scene.VelocityAt(receiver, at);
+        impulse += normal * p.getAppliedImpulse();
+        hit.contacts.push_back({FromBt(at), FromBt(normal), float(p.getDistance()),
+                                receiver.collider, other.collider});
+    }
+    hit.relativeVelocity = FromBt(relative / btScalar(endSample - firstSample));
+    hit.impulse = FromBt(impulse);
+    return hit;
+}
+
+ContactTracker::Event ContactTracker::MakeExit(const ActivePair& pair) {
+    return {EventKind::TriggerExit, pair.key, Ref<Collider>(pair.low->collider),
+            Ref<Collider>(pair.high->collider), {}, {}};
+}
+
+void ContactTracker::Forget(const ColliderRecord& record) {
+    std::erase_if(active_, [&](const ActivePair& pair) {
+        if (pair.low != &record && pair.high != &record) {
+            return false;
+        }
+        if (pair.trigger && pair.announced) {
+            pending_.push_back(MakeExit(pair));
+        }
+        return true;
+    });
+}
+
+ContactTracker::ActivePair* ContactTracker::FindActive(const PairKey& key) {
+    auto it = std::lower_bound(active_.begin(), active_.end(), key,
+                               [](const ActivePair& p, const PairKey& k) { return p.key < k; });
+    return it != active_.end() && it->key == key ? &*it : nullptr;
+}
+
+void ContactTracker::Deliver() {
+    // Callbacks may switch colliders off, which queues their leaves for the next step.
+    std::vector<Event> events;
+    events.swap(pending_);
+    for (const Event& e : events) {
+        if (!e.low || !e.high) {
+            continue; // destroyed since
+        }
+        if (e.kind != EventKind::TriggerExit) {
+            ActivePair* pair = FindActive(e.key);
+            if (!pair) {
+                continue; // ended by an earlier callback before anyone heard of it
+            }
+            pair->announced = true;
+        }
+        const bool hit = e.kind == EventKind::CollisionEnter;
+        Send(e, e.low.get(), e.high.get(), hit ? &e.lowSees : nullptr);
+        if (e.low && e.high) {
+            Send(e, e.high.get(), e.low.get(), hit ? &e.highSees : nullptr);
+        }
+    }
+}
+
+// Every component of the receiving collider's object hears it, and those of the body it
+// moves with (a car's controller sits on the body, its colliders on children).
+void ContactTracker::Send(const Event& event, Collider* receiver, Collider* other,
+                          const Collision* hit) {
+    GameObject* own = receiver->gameObject();
+    Rigidbody* body = receiver->attachedRigidbody();
+    GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
+    for (GameObject* object : {own, bodyObject}) {
+        if (!object || !object->IsAlive()) {
+            continue;
+        }
+        std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> listeners;
+        for (const auto& c : object->Components()) {
+            listeners.emplace_back(c.get(), c->Life());
+        }
+        for (auto& [component, life] : listeners) {
+            if (!life->alive) {
+                continue;
+            }
+            switch (event.kind) {
+            case EventKind::TriggerEnter:
+                component->OnTriggerEnter(other);
+                break;
+            case EventKind::TriggerExit:
+                component->OnTriggerExit(other);
+                break;
+            case EventKind::CollisionEnter:
+                component->OnCollisionEnter(*hit);
+                break;
+            }
+            Prefs::CommitPending();
+        }
+    }
+}
+
+} // namespace cd

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsRecords.h"
+#include "platform/runtime/Ref.h"
+
+namespace cd {
+
+class BulletScene;
+
+// Trigger enter and leave, and hits, from the pairs Bullet found touching in each step:
+// collect the step's pairs, drop the duplicates, diff with the last step, then call the
+// components once Bullet is done (they may change the world and the object tree).
+class ContactTracker {
+public:
+    // Diffs the pairs touching after this step with the last step's and queues the events.
+    void Collect(const BulletScene& scene, btDispatcher& dispatcher);
+    // Calls the queued events' components, in order.
+    void Deliver();
+    // A collider left the world: its pairs end now. A trigger pair that had announced its
+    // enter reports the leave with the next step.
+    void Forget(const ColliderRecord& record);
+
+    size_t activePairCount() const { return active_.size(); }
+
+private:
+    struct PairKey {
+        uint32_t low = 0, high = 0; // the two colliders' serials
+        auto operator<=>(const PairKey&) const = default;
+    };
+    // One contact point of the step, with the two colliders as its manifold orders them.
+    struct Sample {
+        PairKey key;
+        uint32_t order;
+        const ColliderRecord* first;  // manifold body 0
+        const ColliderRecord* second; // manifold body 1
+        const btManifoldPoint* point;
+    };
+    struct ActivePair {
+        PairKey key;
+        const ColliderRecord* low = nullptr; // live while the pair is: Forget drops it first
+        const ColliderRecord* high = nullptr;
+        bool trigger = false;
+        bool announced = false; // its enter was delivered, so its end is reported
+    };
+    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
+    struct Event {
+        EventKind kind;
+        PairKey key;
+        Ref<Collider> low, high;
+        Collision lowSees, highSees; // hits only
+    };
+
+    void GatherSamples(const BulletScene& scene, btDispatcher& dispatcher);
+    void Diff(const BulletScene& scene);
+    Event MakeEnter(const BulletScene& scene, const ActivePair& pair, size_t firstSample,
+                    size_t endSample) const;
+    Collision HitSeenBy(const BulletScene& scene, const ColliderRecord& receiver,
+                        const ColliderRecord& other, size_t firstSample, size_t endSample) const;
+    static Event MakeExit(const ActivePair& pair);
+    ActivePair* FindActive(const PairKey& key);
+    void Send(const Event& event, Collider* receiver, Collider* other, const Collision* hit);
+
+    std::vector<Sample> samples_;
+    std::vector<ActivePair> active_; // sorted by key
+    std::vector<ActivePair> merged_;
+    std::vector<Event> pending_;
+    std::vector<Event> enters_;
+};
+
+} // namespace cd

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/physics/BulletCommon.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeFactory.h"
+
+namespace cd {
+
+struct BodyRecord;
+
+// Which record a Bullet object stands for. It travels in the object's user indices (slot,
+// generation); a handle whose slot was reused since reads as nothing.
+struct ObjectHandle {
+    int slot = -1;
+    int generation = 0;
+};
+
+// The world's side of one collider that is switched on.
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    uint32_t serial = 0; // order of switching on: sorts pairs and query results
+    BodyRecord* body = nullptr; // the body it moves with; null for a static collider
+
+    // As last built; compared before each step.
+    ColliderGeometry geometry;
+    std::string meshName; // geometry.meshName points here, not into the component
+    Vector3 scale;
+    bool isTrigger = false;
+    int layer = 0;
+    // The transform chain as last placed: to the root for a static collider, up to the body's
+    // object for one on a body.
+    uint64_t stamp = 0;
+
+    BuiltShape shape;    // empty while refused
+    std::string refusal; // the last reason logged, so a refusal is logged once
+    // Its own Bullet object: static solids and every trigger. Solids on a body are children
+    // of the body's compound shape instead.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectHandle handle;
+    int childIndex = -1;     // in the body's compound
+    btTransform localToBody; // shape pose in the body's centre-of-mass frame
+
+    bool built() const { return shape.shape != nullptr; }
+};
+
+// The body's fields as last applied, so a change made by game code is noticed.
+struct BodySettings {
+    float mass = 0;
+    float drag = 0;
+    float angularDrag = 0;
+    bool useGravity = false;
+    bool isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    Vector3 centerOfMass;
+    float step = 0;
+    bool operator==(const BodySettings&) const = default;
+};
+
+struct BodyRecord {
+    Rigidbody* rigidbody = nullptr;
+    uint32_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> solids;   // compound children, by index
+    std::vector<ColliderRecord*> triggers; // own objects that follow the body
+    BodySettings applied;
+    float validMass = 1;
+    float refusedMass = std::numeric_limits<float>::quiet_NaN(); // logged once per value
+    int layer = 0;
+    uint64_t stamp = 0;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    ObjectHandle handle;
+    btVector3 comOffset{0, 0, 0}; // centre of mass in the object's space, scale applied
+    std::optional<Vector3> movePosition;
+    std::optional<Quaternion> moveRotation;
+    // Velocities and centre as the step began: a hit's speed is the speed before it.
+    btVector3 stepLinear{0, 0, 0};
+    btVector3 stepAngular{0, 0, 0};
+    btVector3 stepCentre{0, 0, 0};
+};
+
+} // namespace cd

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Math.h"
+
+namespace cd {
+
+// A picture in RGBA, 8 bits a channel, rows from the bottom up (pixel 0, 0 is the lower-left
+// corner, as screen positions are). Loaded by name from assets/textures/<name>.png (or .jpg),
+// decoded from downloaded bytes, or made in code. A missing or unreadable file gives a
+// magenta placeholder and a warning, so a scene still loads and the hole is easy to spot.
+//
+// Pixel changes become visible to the renderer with Apply(), which bumps version().
+class Texture : public Asset {
+public:
+    static constexpr const char* kKind = "textures";
+    static std::shared_ptr<Texture> LoadAsset(const std::filesystem::path& root,
+                                              const std::string& name, std::string& error);
+
+    static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::white());
+    // PNG or JPEG bytes; null with `error` set when they cannot be decoded.
+    static std::shared_ptr<Texture> Decode(std::span<const uint8_t> bytes, std::string& error);
+    static std::shared_ptr<Texture> Placeholder();
+
+    // Replaces size and pixels with decoded PNG or JPEG bytes; false (unchanged) on failure.
+    bool LoadImage(std::span<const uint8_t> bytes);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    bool isPlaceholder() const { return placeholder_; }
+    uint32_t version() const { return version_; }
+
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& color);
+    void Apply() { ++version_; }
+
+private:
+    static std::shared_ptr<Texture> PlaceholderFor(const std::string& name, const std::string& why);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    bool placeholder_ = false;
+    uint32_t version_ = 1;
+};
+
+} // namespace cd

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder: scripts/build.sh [release|sanitize] [targets...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-release}"
+shift || true
+case "$kind" in
+  release)  dir=build;          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  sanitize) dir=build-sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DCD_SANITIZE=ON -DCD_BENCH=OFF) ;;
+  *) echo "usage: scripts/build.sh [release|sanitize] [targets...]" >&2; exit 2 ;;
+esac
+
+jobs="${CD_JOBS:-$(nproc)}"
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+fi
+cmake --build "$dir" -j "$jobs" ${1:+--target "$@"}
