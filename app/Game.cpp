@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/app/Application.h"
 #include "platform/runtime/Log.h"
 
 namespace cd {
@@ -22,8 +23,10 @@ std::filesystem::path Game::DefaultDataDir() {
 
 bool Game::Boot(const std::string& scene) {
     Shutdown();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
+    if (!Application::InitPersistentDataPath(dataDir_.string())) {
+        Log::Error("The data folder " + dataDir_.string() +
+                   " cannot be created; the player's record is kept in memory only");
+    }
     store_ = Store::Open(dataDir_ / kStoreFile);
     Prefs::Install(store_.get());
     runtime_ = std::make_unique<Runtime>();
@@ -48,6 +51,6 @@ void Game::Shutdown() {
 
 void Game::Frame(double realDelta) { runtime_->Frame(realDelta); }
 
-bool GameQuitRequested() { return false; }
+bool GameQuitRequested() { return Application::quitRequested(); }
 
 } // namespace cd

@@ -11,11 +11,14 @@
 
 namespace cd::bench {
 
+// Both sides turn by the same precomputed step, so the figures compare the dispatch.
+const Quaternion kSpinStep = Quaternion::Euler(0, 1.5f, 0);
+
 // Turns its object by a fixed angle each physics step, as a spinning pickup does.
 class Spinner : public Component {
     CD_COMPONENT(Spinner, Component)
 public:
-    void FixedUpdate() override { transform().Rotate(Vector3(0, 1.5f, 0)); }
+    void FixedUpdate() override { transform().Rotate(kSpinStep); }
 };
 class SpinnerB : public Spinner {
     CD_COMPONENT(SpinnerB, Spinner)
@@ -93,7 +96,7 @@ struct PlainSpinner final : PlainBase {
     Quaternion rotation;
     uint32_t version = 0;
     void Step() override {
-        rotation = (rotation * Quaternion::Euler(0, 1.5f, 0)).Normalized();
+        rotation = (rotation * kSpinStep).Normalized();
         ++version;
     }
 };

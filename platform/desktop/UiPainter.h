@@ -48,7 +48,7 @@ private:
     void DrawShadow(const ImVec2& min, const ImVec2& max, float radius, float spread,
                     float offsetY, float alpha);
     void DrawRaisedFace(const Rect& rect, const Color& color, float radius,
-                        const ButtonPose& pose);
+                        const ButtonPose& pose, bool castShadow);
     void DrawSprite(const Image& image, const Rect& rect, const Color& color, float radius);
     void DrawRadialFill(const Image& image, const Rect& rect, const Color& color);
     void DrawTextLines(ImFont* font, float size, const Rect& rect, const Text& text,

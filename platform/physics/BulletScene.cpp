@@ -567,15 +567,19 @@ void BulletScene::Sync() {
     }
 }
 
-void BulletScene::SyncBody(BodyRecord& body) {
-    Rigidbody& rb = *body.rigidbody;
-    BodySettings settings = Read(rb);
+void BulletScene::RefreshSettings(BodyRecord& body) {
+    BodySettings settings = Read(*body.rigidbody);
     if (!(settings == body.applied)) {
         if (settings.centerOfMass != body.applied.centerOfMass) {
             body.shapeDirty = true;
         }
         ApplySettings(body, settings);
     }
+}
+
+void BulletScene::SyncBody(BodyRecord& body) {
+    Rigidbody& rb = *body.rigidbody;
+    RefreshSettings(body);
     const int layer = rb.gameObject()->layer();
     if (layer != body.layer) {
         body.layer = layer;

@@ -32,6 +32,8 @@ public:
     // One fixed step: sync, step, write dynamic poses back, then hit and trigger callbacks.
     void Step(float deltaTime);
     void Sync();
+    // Applies a body's changed fields at once, before the next step.
+    void RefreshSettings(BodyRecord& body);
     uint64_t stepCount() const { return steps_; }
 
     // The collider a Bullet object stands for; childIndex picks the child of a body's shape.

@@ -53,6 +53,10 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
 
     void Rotate(const Vector3& eulerDeg, Space space = Space::Self);
+    // Rotation by a precomputed delta, in the object's own frame.
+    void Rotate(const Quaternion& delta) {
+        set_localRotation((localRotation_ * delta).Normalized());
+    }
     void Rotate(const Vector3& axis, float deg, Space space = Space::Self);
     void Translate(const Vector3& delta, Space space = Space::Self);
     void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3::up());

@@ -1,15 +1,23 @@
 #include "platform/runtime/TypeInfo.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "platform/runtime/Component.h"
 
 namespace cd {
 namespace {
 
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Registry {
     std::vector<std::unique_ptr<TypeInfo>> owned;
     std::vector<TypeInfo*> all;
+    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>>
+        byName;
 };
 
 Registry& GetRegistry() {
@@ -65,17 +73,15 @@ TypeInfo& TypeRegistry::Create(std::string_view name) {
     info->name = std::string(name);
     info->index = static_cast<int>(r.all.size());
     r.all.push_back(info.get());
+    r.byName.emplace(info->name, info.get());
     r.owned.push_back(std::move(info));
     return *r.all.back();
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    for (TypeInfo* t : GetRegistry().all) {
-        if (t->name == name) {
-            return t;
-        }
-    }
-    return nullptr;
+    auto& byName = GetRegistry().byName;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 const std::vector<TypeInfo*>& TypeRegistry::All() { return GetRegistry().all; }

@@ -32,10 +32,8 @@ TEST_P(ScaledLayout, KeepsItsProportionsAtAnyWindowSize) {
     canvas->matchWidthOrHeight = c.match;
     Screen::SetResolution(c.width, c.height);
 
-    auto* button = canvasObject->transform().childCount() == 0
-                       ? scene.runtime.CreateObject("Button", &canvasObject->transform())
-                             ->AddComponent<RectTransform>()
-                       : nullptr;
+    auto* button = scene.runtime.CreateObject("Button", &canvasObject->transform())
+                       ->AddComponent<RectTransform>();
     button->anchorMin = button->anchorMax = button->pivot = {1, 1};
     button->anchoredPosition = {-20, -20};
     button->sizeDelta = {200, 100};
