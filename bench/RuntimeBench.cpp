@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "bench/AllocationCounter.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/SceneBuilder.h"
 
@@ -133,10 +134,19 @@ void BM_Sequences(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         owner->StartCoroutine(Waiter::WaitLoop());
     }
-    // Frames that resume nothing: every sequence is waiting out its second.
+    rt.Frame(1.0 / 60);
+    // Frames that resume nothing: every sequence is waiting out its second. One frame in 60
+    // resumes them all, as a real one-second loop would.
+    size_t allocationsBefore = AllocationCount();
     for (auto _ : state) {
         rt.Frame(1.0 / 60);
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocationCount() - allocationsBefore) /
+        static_cast<double>(state.iterations());
+    state.counters["ns_per_sequence"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Sequences)->Arg(10000);

@@ -58,11 +58,11 @@ std::string ReadFirstLine(const std::filesystem::path& file) {
 
 std::string LanguageName(const std::string& locale) {
     static const std::pair<const char*, const char*> names[] = {
-        {"en", "English"},  {"de", "German"},   {"fr", "French"},    {"es", "Spanish"},
+        {"en", "English"},  {"de", "German"},     {"fr", "French"},  {"es", "Spanish"},
         {"it", "Italian"},  {"pt", "Portuguese"}, {"ru", "Russian"}, {"pl", "Polish"},
-        {"nl", "Dutch"},    {"tr", "Turkish"},  {"ar", "Arabic"},    {"zh", "Chinese"},
-        {"ja", "Japanese"}, {"ko", "Korean"},   {"hi", "Hindi"},     {"id", "Indonesian"},
-        {"sv", "Swedish"},  {"uk", "Ukrainian"}, {"cs", "Czech"},    {"el", "Greek"}};
+        {"nl", "Dutch"},    {"tr", "Turkish"},    {"ar", "Arabic"},  {"zh", "Chinese"},
+        {"ja", "Japanese"}, {"ko", "Korean"},     {"hi", "Hindi"},   {"id", "Indonesian"},
+        {"sv", "Swedish"},  {"uk", "Ukrainian"},  {"cs", "Czech"},   {"el", "Greek"}};
     std::string code = locale.substr(0, locale.find_first_of("_.@"));
     for (const auto& [prefix, name] : names) {
         if (code == prefix) {
@@ -106,8 +106,12 @@ std::string NewIdentifier() {
 
 } // namespace
 
-void Application::Quit() { requests().quit = true; }
-bool Application::quitRequested() { return requests().quit; }
+void Application::Quit() {
+    requests().quit = true;
+}
+bool Application::quitRequested() {
+    return requests().quit;
+}
 
 void Application::OpenURL(const std::string& url) {
     requests().urls.push_back(url);
@@ -117,7 +121,9 @@ void Application::OpenURL(const std::string& url) {
     }
 }
 
-const std::vector<std::string>& Application::openedURLs() { return requests().urls; }
+const std::vector<std::string>& Application::openedURLs() {
+    return requests().urls;
+}
 std::string Application::lastOpenedURL() {
     const auto& urls = requests().urls;
     return urls.empty() ? std::string() : urls.back();
@@ -126,25 +132,37 @@ void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
     services().urlOpener = std::move(opener);
 }
 
-std::string Application::identifier() { return CD_PACKAGE_ID; }
-std::string Application::version() { return CD_VERSION; }
-std::string Application::productName() { return "City Drive"; }
+std::string Application::identifier() {
+    return CD_PACKAGE_ID;
+}
+std::string Application::version() {
+    return CD_VERSION;
+}
+std::string Application::productName() {
+    return "City Drive";
+}
 
-NetworkReachability Application::internetReachability() { return requests().reachability; }
+NetworkReachability Application::internetReachability() {
+    return requests().reachability;
+}
 void Application::set_internetReachability(NetworkReachability reachability) {
     requests().reachability = reachability;
 }
 
-int Application::sleepTimeout() { return services().sleepTimeout; }
-void Application::set_sleepTimeout(int timeout) { services().sleepTimeout = timeout; }
+int Application::sleepTimeout() {
+    return services().sleepTimeout;
+}
+void Application::set_sleepTimeout(int timeout) {
+    services().sleepTimeout = timeout;
+}
 
 bool Application::InitPersistentDataPath(const std::string& dataDirArgument) {
     std::filesystem::path folder = dataDirArgument;
     if (folder.empty()) {
         std::string xdg = Env("XDG_DATA_HOME");
-        std::filesystem::path base = !xdg.empty() ? std::filesystem::path(xdg)
-                                                  : std::filesystem::path(Env("HOME")) /
-                                                        ".local" / "share";
+        std::filesystem::path base = !xdg.empty()
+                                         ? std::filesystem::path(xdg)
+                                         : std::filesystem::path(Env("HOME")) / ".local" / "share";
         folder = base / "citydrive";
     }
     std::error_code ec;
@@ -164,9 +182,15 @@ const std::filesystem::path& Application::persistentDataPath() {
     return services().dataPath;
 }
 
-RuntimePlatform Application::platform() { return services().platform; }
-void Application::set_platform(RuntimePlatform platform) { services().platform = platform; }
-std::string Application::platformName() { return EnumNamesOf(platform())[static_cast<int>(platform())]; }
+RuntimePlatform Application::platform() {
+    return services().platform;
+}
+void Application::set_platform(RuntimePlatform platform) {
+    services().platform = platform;
+}
+std::string Application::platformName() {
+    return EnumNamesOf(platform())[static_cast<int>(platform())];
+}
 
 std::string Application::deviceModel() {
     DescribeDevice();

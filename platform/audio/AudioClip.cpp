@@ -45,8 +45,9 @@ std::optional<WavFormat> ReadFormat(std::span<const uint8_t> chunk, std::string&
         error = "compressed WAV data (format " + std::to_string(f.format) + ") is not supported";
         return std::nullopt;
     }
-    bool bitsOk = f.format == kFormatFloat ? f.bits == 32
-                                           : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
+    bool bitsOk = f.format == kFormatFloat
+                      ? f.bits == 32
+                      : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
     if (f.channels <= 0 || f.frequency <= 0 || !bitsOk || f.blockAlign != f.channels * f.bits / 8) {
         error = "inconsistent WAV format (channels " + std::to_string(f.channels) + ", rate " +
                 std::to_string(f.frequency) + ", bits " + std::to_string(f.bits) + ")";
@@ -101,8 +102,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float lengthSecon
     clip->name = std::move(name);
     clip->channels_ = channels > 0 ? channels : 1;
     clip->frequency_ = frequency > 0 ? frequency : 44100;
-    clip->samples_ = lengthSeconds > 0 ? static_cast<int64_t>(lengthSeconds * clip->frequency_ + 0.5)
-                                       : 0;
+    clip->samples_ =
+        lengthSeconds > 0 ? static_cast<int64_t>(lengthSeconds * clip->frequency_ + 0.5) : 0;
     return clip;
 }
 

@@ -17,8 +17,8 @@ std::string FullPath(std::string_view path) {
 }
 
 bool UnderOrAt(std::string_view path, std::string_view prefix) {
-    return path == prefix || (path.starts_with(prefix) && path.size() > prefix.size() &&
-                              path[prefix.size()] == '/');
+    return path == prefix ||
+           (path.starts_with(prefix) && path.size() > prefix.size() && path[prefix.size()] == '/');
 }
 
 } // namespace

@@ -19,8 +19,7 @@ class AudioMixerGroup : public Asset {
 public:
     static constexpr const char* kKind = "mixergroups";
     static std::shared_ptr<AudioMixerGroup> LoadAsset(const std::filesystem::path& root,
-                                                      const std::string& name,
-                                                      std::string& error);
+                                                      const std::string& name, std::string& error);
 
     std::string name; // the last part of the path
     std::string path; // from the master group, "Master/Music"
@@ -57,7 +56,8 @@ public:
     std::shared_ptr<AudioMixerGroup> FindGroup(std::string_view path) const;
     // The groups a sub-path names: matched against the path from the master group, with or
     // without "Master/" in front, so "Driving" finds "Master/Driving" and the groups below it.
-    std::vector<std::shared_ptr<AudioMixerGroup>> FindMatchingGroups(std::string_view subPath) const;
+    std::vector<std::shared_ptr<AudioMixerGroup>>
+    FindMatchingGroups(std::string_view subPath) const;
 
     bool SetGroupVolume(std::string_view path, float volume);
 

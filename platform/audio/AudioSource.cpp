@@ -62,8 +62,7 @@ float AudioSource::VolumeFor(const Voice& voice) const {
         return 0;
     }
     float group = outputAudioMixerGroup ? outputAudioMixerGroup->EffectiveVolume() : 1.0f;
-    return std::clamp(volume, 0.0f, 1.0f) * voice.volumeScale * group *
-           AudioSystem::masterVolume();
+    return std::clamp(volume, 0.0f, 1.0f) * voice.volumeScale * group * AudioSystem::masterVolume();
 }
 
 bool AudioSource::CanPlay(const char* what) const {

@@ -41,13 +41,17 @@ AudioState& State() {
 
 } // namespace
 
-AudioBackend& AudioSystem::backend() { return *BackendSlot(); }
+AudioBackend& AudioSystem::backend() {
+    return *BackendSlot();
+}
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     BackendSlot() = backend ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
 }
 
-bool AudioSystem::paused() { return State().paused; }
+bool AudioSystem::paused() {
+    return State().paused;
+}
 
 void AudioSystem::SetPaused(bool paused) {
     AudioState& s = State();
@@ -63,10 +67,16 @@ void AudioSystem::SetPaused(bool paused) {
     backend().PauseAll(paused);
 }
 
-float AudioSystem::masterVolume() { return State().masterVolume; }
-void AudioSystem::SetMasterVolume(float volume) { State().masterVolume = std::clamp(volume, 0.0f, 1.0f); }
+float AudioSystem::masterVolume() {
+    return State().masterVolume;
+}
+void AudioSystem::SetMasterVolume(float volume) {
+    State().masterVolume = std::clamp(volume, 0.0f, 1.0f);
+}
 
-double AudioSystem::RealNow() { return Runtime::Exists() ? Runtime::Current().RealTime() : 0.0; }
+double AudioSystem::RealNow() {
+    return Runtime::Exists() ? Runtime::Current().RealTime() : 0.0;
+}
 
 double AudioSystem::AudioNow() {
     const AudioState& s = State();
@@ -83,7 +93,9 @@ void AudioSystem::Register(AudioSource* source) {
     Sources().push_back(source);
 }
 
-void AudioSystem::Unregister(AudioSource* source) { std::erase(Sources(), source); }
+void AudioSystem::Unregister(AudioSource* source) {
+    std::erase(Sources(), source);
+}
 
 void AudioSystem::Sync() {
     if (AudioListener* listener = AudioListener::active()) {

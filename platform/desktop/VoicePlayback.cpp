@@ -1,5 +1,6 @@
 #include "platform/desktop/VoicePlayback.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cd {

@@ -48,14 +48,18 @@ const KeyAxis* FindKeyAxis(const std::string& normalized) {
 }
 
 bool AnyIn(const std::unordered_set<std::string>& set, const std::vector<std::string>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return set.count(k); });
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& k) { return set.count(k); });
 }
 
 float RawKeyValue(const detail::InputState& s, const KeyAxis& axis) {
-    return (AnyIn(s.held, axis.positive) ? 1.0f : 0.0f) - (AnyIn(s.held, axis.negative) ? 1.0f : 0.0f);
+    return (AnyIn(s.held, axis.positive) ? 1.0f : 0.0f) -
+           (AnyIn(s.held, axis.negative) ? 1.0f : 0.0f);
 }
 
-float Larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float Larger(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 float ValueIn(const std::unordered_map<std::string, float>& map, const std::string& key) {
     auto it = map.find(key);
@@ -168,7 +172,9 @@ bool ButtonState(std::string_view name, const std::unordered_set<std::string>& s
     return keys ? AnyIn(set, keys->positive) || AnyIn(set, keys->negative) : set.count(axis) > 0;
 }
 
-std::string MouseKey(int button) { return "mouse" + std::to_string(button); }
+std::string MouseKey(int button) {
+    return "mouse" + std::to_string(button);
+}
 
 } // namespace
 
@@ -191,14 +197,16 @@ std::string NormalizeKeyName(std::string_view name) {
         }
     }
     static const std::unordered_map<std::string, std::string> aliases = {
-        {"leftarrow", "left"},       {"rightarrow", "right"},     {"uparrow", "up"},
-        {"downarrow", "down"},       {"esc", "escape"},           {"keypadenter", "enter"},
+        {"leftarrow", "left"},       {"rightarrow", "right"},
+        {"uparrow", "up"},           {"downarrow", "down"},
+        {"esc", "escape"},           {"keypadenter", "enter"},
         {"leftcontrol", "leftctrl"}, {"rightcontrol", "rightctrl"}};
     if (auto it = aliases.find(key); it != aliases.end()) {
         return it->second;
     }
     // "Alpha1" is the key 1 of the main keyboard.
-    if (key.size() == 6 && key.starts_with("alpha") && std::isdigit(static_cast<unsigned char>(key[5]))) {
+    if (key.size() == 6 && key.starts_with("alpha") &&
+        std::isdigit(static_cast<unsigned char>(key[5]))) {
         return key.substr(5);
     }
     return key;
@@ -215,32 +223,62 @@ bool Input::GetKeyDown(std::string_view name) {
 bool Input::GetKeyUp(std::string_view name) {
     return detail::InputNow().up.count(detail::NormalizeKeyName(name)) > 0;
 }
-bool Input::anyKey() { return !detail::InputNow().held.empty(); }
-bool Input::anyKeyDown() { return !detail::InputNow().down.empty(); }
+bool Input::anyKey() {
+    return !detail::InputNow().held.empty();
+}
+bool Input::anyKeyDown() {
+    return !detail::InputNow().down.empty();
+}
 
-bool Input::GetMouseButton(int button) { return GetKey(MouseKey(button)); }
-bool Input::GetMouseButtonDown(int button) { return GetKeyDown(MouseKey(button)); }
-bool Input::GetMouseButtonUp(int button) { return GetKeyUp(MouseKey(button)); }
+bool Input::GetMouseButton(int button) {
+    return GetKey(MouseKey(button));
+}
+bool Input::GetMouseButtonDown(int button) {
+    return GetKeyDown(MouseKey(button));
+}
+bool Input::GetMouseButtonUp(int button) {
+    return GetKeyUp(MouseKey(button));
+}
 Vector3 Input::mousePosition() {
     Vector2 p = detail::InputNow().mouse;
     return {p.x, p.y, 0};
 }
-bool Input::mousePresent() { return detail::InputNow().mouseSeen; }
+bool Input::mousePresent() {
+    return detail::InputNow().mouseSeen;
+}
 
-int Input::touchCount() { return static_cast<int>(detail::InputNow().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(detail::InputNow().touches.size());
+}
 Touch Input::GetTouch(int index) {
     const auto& all = detail::InputNow().touches;
     return index >= 0 && index < static_cast<int>(all.size()) ? all[index] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return detail::InputNow().touches; }
-bool Input::simulateMouseWithTouches() { return detail::InputNow().simulateMouse; }
-void Input::set_simulateMouseWithTouches(bool simulate) { detail::InputNow().simulateMouse = simulate; }
+const std::vector<Touch>& Input::touches() {
+    return detail::InputNow().touches;
+}
+bool Input::simulateMouseWithTouches() {
+    return detail::InputNow().simulateMouse;
+}
+void Input::set_simulateMouseWithTouches(bool simulate) {
+    detail::InputNow().simulateMouse = simulate;
+}
 
-float Input::GetAxis(std::string_view name) { return AxisValue(name, false); }
-float Input::GetAxisRaw(std::string_view name) { return AxisValue(name, true); }
-bool Input::GetButton(std::string_view name) { return ButtonState(name, detail::InputNow().held); }
-bool Input::GetButtonDown(std::string_view name) { return ButtonState(name, detail::InputNow().down); }
-bool Input::GetButtonUp(std::string_view name) { return ButtonState(name, detail::InputNow().up); }
+float Input::GetAxis(std::string_view name) {
+    return AxisValue(name, false);
+}
+float Input::GetAxisRaw(std::string_view name) {
+    return AxisValue(name, true);
+}
+bool Input::GetButton(std::string_view name) {
+    return ButtonState(name, detail::InputNow().held);
+}
+bool Input::GetButtonDown(std::string_view name) {
+    return ButtonState(name, detail::InputNow().down);
+}
+bool Input::GetButtonUp(std::string_view name) {
+    return ButtonState(name, detail::InputNow().up);
+}
 
 void Input::SetVirtualAxis(std::string_view name, float value) {
     detail::InputNow().virtualAxes[detail::NormalizeKeyName(name)] = value;
@@ -248,9 +286,13 @@ void Input::SetVirtualAxis(std::string_view name, float value) {
 void Input::ClearVirtualAxis(std::string_view name) {
     detail::InputNow().virtualAxes.erase(detail::NormalizeKeyName(name));
 }
-void Input::ClearVirtualAxes() { detail::InputNow().virtualAxes.clear(); }
+void Input::ClearVirtualAxes() {
+    detail::InputNow().virtualAxes.clear();
+}
 
-Vector3 Input::acceleration() { return detail::InputNow().acceleration; }
+Vector3 Input::acceleration() {
+    return detail::InputNow().acceleration;
+}
 
 void Input::ResetInputAxes() {
     detail::InputState& s = detail::InputNow();

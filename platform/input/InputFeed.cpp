@@ -5,7 +5,9 @@
 namespace cd {
 namespace {
 
-std::string MouseKey(int button) { return "mouse" + std::to_string(button); }
+std::string MouseKey(int button) {
+    return "mouse" + std::to_string(button);
+}
 
 void SimulateMouse(detail::InputState& s, int fingerId, TouchPhase phase, Vector2 position) {
     if (phase == TouchPhase::Began && s.primaryFinger < 0 && s.fingersDown.size() == 1) {
@@ -60,7 +62,9 @@ void InputFeed::MouseButton(int button, bool down) {
     }
 }
 
-void InputFeed::MouseWheel(float notches) { detail::InputNow().pendingWheel += notches; }
+void InputFeed::MouseWheel(float notches) {
+    detail::InputNow().pendingWheel += notches;
+}
 
 void InputFeed::Touch(int fingerId, TouchPhase phase, Vector2 position) {
     detail::InputState& s = detail::InputNow();
@@ -77,6 +81,8 @@ void InputFeed::Axis(std::string_view name, float value) {
     detail::InputNow().deviceAxes[detail::NormalizeKeyName(name)] = value;
 }
 
-void InputFeed::Acceleration(Vector3 gravity) { detail::InputNow().acceleration = gravity; }
+void InputFeed::Acceleration(Vector3 gravity) {
+    detail::InputNow().acceleration = gravity;
+}
 
 } // namespace cd

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/physics/Bounds.h"
+#include "platform/physics/Collision.h"
 #include "platform/runtime/Component.h"
 
 namespace cd {

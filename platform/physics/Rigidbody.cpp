@@ -14,14 +14,15 @@ namespace {
 
 using RC = RigidbodyConstraints;
 
-// Combined names first, so text reads "FreezeRotation" rather than its three axes.
+// In bit order, each combined name before its axes, so text reads "FreezeRotation" rather
+// than its three axes.
 constexpr std::pair<const char*, RC> kConstraintNames[] = {
     {"FreezeAll", RC::FreezeAll},
     {"FreezePosition", RC::FreezePosition},
-    {"FreezeRotation", RC::FreezeRotation},
     {"FreezePositionX", RC::FreezePositionX},
     {"FreezePositionY", RC::FreezePositionY},
     {"FreezePositionZ", RC::FreezePositionZ},
+    {"FreezeRotation", RC::FreezeRotation},
     {"FreezeRotationX", RC::FreezeRotationX},
     {"FreezeRotationY", RC::FreezeRotationY},
     {"FreezeRotationZ", RC::FreezeRotationZ},

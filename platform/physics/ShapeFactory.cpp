@@ -18,16 +18,17 @@ Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fab
 bool Positive(float v) { return std::isfinite(v) && v > 0; }
 
 std::string Text(float v) { return detail::FloatText(v); }
+std::string Text(const Vector3& v) { return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")"; }
 
 bool BuildBox(const ColliderGeometry& g, const Vector3& scale, BuiltShape& out,
               std::string& error) {
     if (!Positive(g.size.x) || !Positive(g.size.y) || !Positive(g.size.z)) {
-        error = "size " + ToString(g.size) + " must be positive on every axis";
+        error = "size " + Text(g.size) + " must be positive on every axis";
         return false;
     }
     Vector3 half = Vector3::Scale(g.size, Abs(scale)) * 0.5f;
     if (!Positive(half.x) || !Positive(half.y) || !Positive(half.z)) {
-        error = "the object's scale " + ToString(scale) + " flattens it";
+        error = "the object's scale " + Text(scale) + " flattens it";
         return false;
     }
     auto box = std::make_unique<btBoxShape>(ToBt(half));
@@ -45,7 +46,7 @@ bool BuildSphere(const ColliderGeometry& g, const Vector3& scale, BuiltShape& ou
     Vector3 s = Abs(scale);
     float radius = g.radius * std::max({s.x, s.y, s.z});
     if (!Positive(radius)) {
-        error = "the object's scale " + ToString(scale) + " flattens it";
+        error = "the object's scale " + Text(scale) + " flattens it";
         return false;
     }
     out.shape = std::make_unique<btSphereShape>(radius);
@@ -68,7 +69,7 @@ bool BuildCapsule(const ColliderGeometry& g, const Vector3& scale, BuiltShape& o
     float radius = g.radius * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     float height = g.height * s[axis];
     if (!Positive(radius) || !Positive(height)) {
-        error = "the object's scale " + ToString(scale) + " flattens it";
+        error = "the object's scale " + Text(scale) + " flattens it";
         return false;
     }
     // Bullet measures the straight part only; a capsule shorter than its ends is a sphere.
@@ -84,7 +85,10 @@ bool BuildCapsule(const ColliderGeometry& g, const Vector3& scale, BuiltShape& o
 }
 
 bool CheckMesh(const ColliderGeometry& g, std::string& error) {
-    if (g.vertices.empty() && !g.meshName.empty()) {
+    if (g.vertices.empty() && g.meshName.empty()) {
+        return false; // no mesh given yet: nothing to collide with, nothing to complain about
+    }
+    if (g.vertices.empty()) {
         error = "\"" + std::string(g.meshName) +
                 "\" is not a built-in mesh (Plane, Quad or Cube)";
         return false;
@@ -153,7 +157,7 @@ bool BuildMesh(const ColliderGeometry& g, const Vector3& scale, bool onBody, boo
     }
     if (!Positive(std::fabs(scale.x)) || !Positive(std::fabs(scale.y)) ||
         !Positive(std::fabs(scale.z))) {
-        error = "the object's scale " + ToString(scale) + " flattens it";
+        error = "the object's scale " + Text(scale) + " flattens it";
         return false;
     }
     if (g.convex) {

@@ -25,7 +25,8 @@ struct BuiltShape {
 
 // Builds the shape at the object's world scale. Returns false, with the reason, for a shape
 // the world refuses: a size that is not positive, a broken mesh, or a shape the role cannot
-// take (a concave mesh or a plane moving with a body, a concave mesh as a trigger).
+// take (a concave mesh or a plane moving with a body, a concave mesh as a trigger). A mesh
+// collider given no mesh yet builds nothing and leaves the error empty.
 bool BuildShape(const ColliderGeometry& geometry, const Vector3& scale, bool onBody, bool trigger,
                 BuiltShape& out, std::string& error);
 

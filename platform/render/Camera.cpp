@@ -13,7 +13,9 @@ std::vector<Camera*>& Registry() {
     return cameras;
 }
 
-void Unregister(Camera* camera) { std::erase(Registry(), camera); }
+void Unregister(Camera* camera) {
+    std::erase(Registry(), camera);
+}
 
 // Keeps projections finite for points in the camera's own plane.
 float AwayFromZero(float z) {
@@ -37,11 +39,17 @@ void Camera::Reflect(Reflector<Camera>& r) {
         .Field("cullingMask", &Camera::cullingMask);
 }
 
-Camera::~Camera() { Unregister(this); }
+Camera::~Camera() {
+    Unregister(this);
+}
 
-void Camera::OnEnable() { Registry().push_back(this); }
+void Camera::OnEnable() {
+    Registry().push_back(this);
+}
 
-void Camera::OnDisable() { Unregister(this); }
+void Camera::OnDisable() {
+    Unregister(this);
+}
 
 Camera* Camera::main() {
     for (Camera* camera : Registry()) {
@@ -52,7 +60,9 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Registry(); }
+const std::vector<Camera*>& Camera::allCameras() {
+    return Registry();
+}
 
 float Camera::aspect() const {
     return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
@@ -77,9 +87,8 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
-    float halfHeight = orthographic
-                           ? orthographicSize
-                           : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * viewport.z;
+    float halfHeight = orthographic ? orthographicSize
+                                    : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * viewport.z;
     Vector3 q{(viewport.x - 0.5f) * 2 * halfHeight * aspect(), (viewport.y - 0.5f) * 2 * halfHeight,
               viewport.z};
     return FromCameraSpace(q);
@@ -103,8 +112,8 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 
 Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
     Vector3 nearPoint = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
-    Vector3 direction = orthographic ? transform().forward()
-                                     : (nearPoint - transform().position()).Normalized();
+    Vector3 direction =
+        orthographic ? transform().forward() : (nearPoint - transform().position()).Normalized();
     return Ray{nearPoint, direction};
 }
 
@@ -122,14 +131,30 @@ Frustum Camera::frustum() const {
     return Frustum::FromCorners(corners);
 }
 
-bool Camera::IsVisible(const Bounds& worldBox) const { return frustum().Intersects(worldBox); }
+bool Camera::IsVisible(const Bounds& worldBox) const {
+    return frustum().Intersects(worldBox);
+}
 
 std::array<float, 16> Camera::ViewMatrix() const {
     // Rows of the inverse rotation are the camera's axes; eye space flips Z to look down -Z.
     Vector3 x = transform().right(), y = transform().up(), z = -transform().forward();
     Vector3 p = transform().position();
-    return {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0,
-            -Vector3::Dot(x, p), -Vector3::Dot(y, p), -Vector3::Dot(z, p), 1};
+    return {x.x,
+            y.x,
+            z.x,
+            0,
+            x.y,
+            y.y,
+            z.y,
+            0,
+            x.z,
+            y.z,
+            z.z,
+            0,
+            -Vector3::Dot(x, p),
+            -Vector3::Dot(y, p),
+            -Vector3::Dot(z, p),
+            1};
 }
 
 std::array<float, 16> Camera::ProjectionMatrix() const {
@@ -139,7 +164,8 @@ std::array<float, 16> Camera::ProjectionMatrix() const {
         return {1 / w, 0, 0, 0, 0, 1 / h, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
     }
     float t = 1 / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    return {t / a, 0, 0, 0, 0, t, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    return {t / a, 0, 0, 0, 0, t, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n),
+            0};
 }
 
 } // namespace cd

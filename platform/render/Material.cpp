@@ -126,8 +126,7 @@ std::shared_ptr<Material> Material::Instantiate() const {
 }
 
 bool Material::HasProperty(std::string_view property) const {
-    return colors_.contains(property) || floats_.contains(property) ||
-           textures_.contains(property);
+    return colors_.contains(property) || floats_.contains(property) || textures_.contains(property);
 }
 
 Color Material::GetColor(std::string_view property) const {

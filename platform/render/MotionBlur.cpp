@@ -4,6 +4,8 @@ namespace cd {
 
 CD_REGISTER(MotionBlur)
 
-void MotionBlur::Reflect(Reflector<MotionBlur>& r) { r.Field("amount", &MotionBlur::amount); }
+void MotionBlur::Reflect(Reflector<MotionBlur>& r) {
+    r.Field("amount", &MotionBlur::amount);
+}
 
 } // namespace cd

@@ -31,8 +31,8 @@ const std::vector<QualityLevel>& QualitySettings::levels() {
     // The game offers Low, Medium, High and Ultra (levels 1, 2, 3, 5). The steps trade the 3D
     // view's resolution and reach first, shadows next, and anti-aliasing last.
     static const std::vector<QualityLevel> presets = {
-        {"Very Low", 0.5f, 150, false, 0, 0, 0},  {"Low", 0.7f, 250, false, 0, 0, 1},
-        {"Medium", 0.85f, 400, true, 40, 0, 2},   {"High", 1.0f, 600, true, 70, 2, 3},
+        {"Very Low", 0.5f, 150, false, 0, 0, 0},   {"Low", 0.7f, 250, false, 0, 0, 1},
+        {"Medium", 0.85f, 400, true, 40, 0, 2},    {"High", 1.0f, 600, true, 70, 2, 3},
         {"Very High", 1.0f, 800, true, 100, 4, 4}, {"Ultra", 1.0f, 1000, true, 150, 8, 4},
     };
     return presets;
@@ -46,9 +46,13 @@ std::vector<std::string> QualitySettings::names() {
     return out;
 }
 
-int QualitySettings::GetQualityLevel() { return State().level; }
+int QualitySettings::GetQualityLevel() {
+    return State().level;
+}
 
-const QualityLevel& QualitySettings::current() { return levels()[State().level]; }
+const QualityLevel& QualitySettings::current() {
+    return levels()[State().level];
+}
 
 void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
     QualityState& state = State();

@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kPlaceholderSize = 8;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 std::optional<std::vector<uint8_t>> ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -44,8 +46,8 @@ std::optional<Decoded> DecodeBytes(std::span<const uint8_t> bytes, std::string& 
     int w = 0, h = 0, channels = 0;
     // Decoders hand rows top first; ours run bottom up.
     stbi_set_flip_vertically_on_load_thread(1);
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                          &channels, 4);
+    stbi_uc* data =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "not a PNG or JPEG picture";
         return std::nullopt;

@@ -20,6 +20,11 @@ std::filesystem::path SceneFile(std::string_view name) {
     return AssetDatabase::PathOf("scenes", std::string(name) + ".json");
 }
 
+void LogMissingScene(const std::string& name) {
+    Log::Error("Scene '" + name + "' couldn't be loaded: the game has no scene file " +
+               SceneFile(name).string());
+}
+
 } // namespace
 
 namespace {
@@ -113,22 +118,39 @@ void Runtime::RunFixedSteps() {
 
 void Runtime::RunHooks(FramePhase phase) {
     auto& hooks = hooks_[static_cast<int>(phase)];
+    ++runningHooks_;
+    // Index walk: a hook may add hooks; removed ones are only marked while hooks run.
     for (size_t i = 0; i < hooks.size(); ++i) {
-        auto fn = hooks[i].fn; // a hook may remove itself
-        fn();
-        Prefs::CommitPending();
+        if (!hooks[i].removed) {
+            hooks[i].fn();
+            Prefs::CommitPending();
+        }
+    }
+    if (--runningHooks_ == 0 && hooksRemoved_) {
+        hooksRemoved_ = false;
+        for (auto& list : hooks_) {
+            std::erase_if(list, [](const Hook& h) { return h.removed; });
+        }
     }
 }
 
 int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
     int handle = nextHandle_++;
-    hooks_[static_cast<int>(phase)].push_back(Hook{handle, std::move(hook)});
+    hooks_[static_cast<int>(phase)].push_back(Hook{handle, std::move(hook), false});
     return handle;
 }
 
 void Runtime::RemoveHook(int handle) {
     for (auto& hooks : hooks_) {
-        std::erase_if(hooks, [handle](const Hook& h) { return h.handle == handle; });
+        for (Hook& h : hooks) {
+            if (h.handle == handle) {
+                h.removed = true;
+                hooksRemoved_ = true;
+            }
+        }
+        if (runningHooks_ == 0) {
+            std::erase_if(hooks, [](const Hook& h) { return h.removed; });
+        }
     }
 }
 
@@ -796,9 +818,7 @@ bool Runtime::SceneExists(std::string_view name) {
 
 bool Runtime::LoadScene(const std::string& name) {
     if (!SceneExists(name)) {
-        Log::Error("Scene '" + name +
-                   "' couldn't be loaded because it has not been added to the build settings or "
-                   "the AssetBundle has not been loaded.");
+        LogMissingScene(name);
         return false;
     }
     requestedScene_ = name;
@@ -826,8 +846,7 @@ bool Runtime::BuildScene(const std::string& name, SceneBuilder& builder, const J
 
 bool Runtime::LoadSceneNow(const std::string& name) {
     if (!SceneExists(name)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded: there is no scene file " +
-                   SceneFile(name).string());
+        LogMissingScene(name);
         return false;
     }
     SceneBuilder builder(SceneFile(name).string());
@@ -870,9 +889,7 @@ std::shared_ptr<AsyncLoad> Runtime::LoadSceneAsync(const std::string& name) {
     auto load = std::make_shared<AsyncLoad>();
     load->sceneName = name;
     if (!SceneExists(name)) {
-        Log::Error("Scene '" + name +
-                   "' couldn't be loaded because it has not been added to the build settings or "
-                   "the AssetBundle has not been loaded.");
+        LogMissingScene(name);
         load->failed = true;
         return load;
     }

@@ -133,6 +133,7 @@ private:
     struct Hook {
         int handle;
         std::function<void()> fn;
+        bool removed;
     };
     struct DelayedDestroy {
         double at;
@@ -189,6 +190,8 @@ private:
     std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneLoadedListeners_;
     std::vector<Hook> hooks_[static_cast<int>(FramePhase::Count)];
     int nextHandle_ = 1;
+    int runningHooks_ = 0;
+    bool hooksRemoved_ = false;
 };
 
 // Static state that belongs to one run of the game (singleton instances, "a fade is running"

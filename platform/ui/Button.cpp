@@ -4,7 +4,9 @@ namespace cd {
 
 CD_REGISTER(Button)
 
-void Button::Reflect(Reflector<Button>& r) { r.Field("onClick", &Button::onClick); }
+void Button::Reflect(Reflector<Button>& r) {
+    r.Field("onClick", &Button::onClick);
+}
 
 bool Button::Click() {
     if (!IsInteractable()) {
@@ -22,6 +24,8 @@ void Button::OnPointerUp(Vector2 point, bool releasedOver) {
     }
 }
 
-void Button::OnSubmit() { Click(); }
+void Button::OnSubmit() {
+    Click();
+}
 
 } // namespace cd

@@ -16,8 +16,8 @@ void CanvasGroup::Reflect(Reflector<CanvasGroup>& r) {
 
 GroupState CanvasGroup::Apply(const GroupState& parents) const {
     GroupState base = ignoreParentGroups ? GroupState{} : parents;
-    return GroupState{base.alpha * std::clamp(alpha, 0.0f, 1.0f),
-                      base.interactable && interactable, base.blocksRaycasts && blocksRaycasts};
+    return GroupState{base.alpha * std::clamp(alpha, 0.0f, 1.0f), base.interactable && interactable,
+                      base.blocksRaycasts && blocksRaycasts};
 }
 
 GroupState CanvasGroup::StateOf(const GameObject& object) {

@@ -24,7 +24,9 @@ void EventSystem::Reflect(Reflector<EventSystem>& r) {
         .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
 }
 
-EventSystem* EventSystem::current() { return currentSystem; }
+EventSystem* EventSystem::current() {
+    return currentSystem;
+}
 
 void EventSystem::OnEnable() {
     currentSystem = this;
@@ -48,13 +50,15 @@ void EventSystem::OnDisable() {
     SetHovered(nullptr);
 }
 
-void EventSystem::OnDestroy() {
+EventSystem::~EventSystem() {
     if (currentSystem == this) {
         currentSystem = nullptr;
     }
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* object) { selected_.Reset(object); }
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+    selected_.Reset(object);
+}
 
 Selectable* EventSystem::SelectableAt(Vector2 screenPoint, Graphic** hit) {
     Graphic* top = WidgetTree::RaycastTopmost(screenPoint);

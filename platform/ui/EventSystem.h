@@ -43,11 +43,11 @@ public:
     bool Submit();
 
     void Update() override;
+    ~EventSystem() override;
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     void ReadPointer();

@@ -27,7 +27,9 @@ Color Graphic::DisplayedColor() const {
                  color.a * tint.a * groupAlpha);
 }
 
-Rect Graphic::GetScreenRect() const { return RectTransform::ScreenRectOf(*gameObject()); }
+Rect Graphic::GetScreenRect() const {
+    return RectTransform::ScreenRectOf(*gameObject());
+}
 
 Canvas* Graphic::canvas() const {
     Canvas* found = nullptr;
@@ -39,6 +41,8 @@ Canvas* Graphic::canvas() const {
     return found;
 }
 
-void Graphic::SetTintSource(Selectable* source) { tintSource_.Reset(source); }
+void Graphic::SetTintSource(Selectable* source) {
+    tintSource_.Reset(source);
+}
 
 } // namespace cd

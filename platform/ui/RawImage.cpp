@@ -4,6 +4,8 @@ namespace cd {
 
 CD_REGISTER(RawImage)
 
-void RawImage::Reflect(Reflector<RawImage>& r) { r.Field("texture", &RawImage::texture); }
+void RawImage::Reflect(Reflector<RawImage>& r) {
+    r.Field("texture", &RawImage::texture);
+}
 
 } // namespace cd

@@ -6,7 +6,9 @@
 namespace cd {
 namespace {
 
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
@@ -47,9 +49,13 @@ RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
     return Placement{Rect(low.x, low.y, size.x, size.y), Mul(parent.unit, scale)};
 }
 
-Rect RectTransform::GetScreenRect() const { return PlacementOf(*gameObject()).rect; }
+Rect RectTransform::GetScreenRect() const {
+    return PlacementOf(*gameObject()).rect;
+}
 
-Rect RectTransform::ScreenRectOf(const GameObject& object) { return PlacementOf(object).rect; }
+Rect RectTransform::ScreenRectOf(const GameObject& object) {
+    return PlacementOf(object).rect;
+}
 
 Vector2 RectTransform::ScreenPosition() const {
     Rect r = GetScreenRect();

@@ -9,9 +9,15 @@ int screenHeight = 720;
 float screenDpi = 96;
 } // namespace
 
-int Screen::width() { return screenWidth; }
-int Screen::height() { return screenHeight; }
-float Screen::dpi() { return screenDpi; }
+int Screen::width() {
+    return screenWidth;
+}
+int Screen::height() {
+    return screenHeight;
+}
+float Screen::dpi() {
+    return screenDpi;
+}
 
 void Screen::SetResolution(int width, int height) {
     // A minimised window reports 0; layouts and projections divide by these.
@@ -19,6 +25,8 @@ void Screen::SetResolution(int width, int height) {
     screenHeight = std::max(height, 1);
 }
 
-void Screen::SetDpi(float dpi) { screenDpi = dpi > 0 ? dpi : 96; }
+void Screen::SetDpi(float dpi) {
+    screenDpi = dpi > 0 ? dpi : 96;
+}
 
 } // namespace cd

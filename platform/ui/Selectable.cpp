@@ -37,7 +37,9 @@ bool AllowsDirection(NavigationMode mode, MoveDirection direction) {
     return false;
 }
 
-Color Times(const Color& c, float s) { return Color(c.r * s, c.g * s, c.b * s, c.a * s); }
+Color Times(const Color& c, float s) {
+    return Color(c.r * s, c.g * s, c.b * s, c.a * s);
+}
 
 } // namespace
 

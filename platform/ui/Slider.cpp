@@ -73,8 +73,9 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fillRect.get()) {
         fill->anchorMin = IsReversed(direction) ? (vertical ? Vector2{0, along} : Vector2{along, 0})
                                                 : Vector2{0, 0};
-        fill->anchorMax = IsReversed(direction) ? Vector2{1, 1}
-                                                : (vertical ? Vector2{1, along} : Vector2{along, 1});
+        fill->anchorMax = IsReversed(direction)
+                              ? Vector2{1, 1}
+                              : (vertical ? Vector2{1, along} : Vector2{along, 1});
     }
     if (RectTransform* handle = handleRect.get()) {
         Vector2 anchor = vertical ? Vector2{0, along} : Vector2{along, 0};

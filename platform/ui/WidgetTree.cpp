@@ -14,8 +14,8 @@ void CollectGraphics(const GameObject& object, Canvas* root, GroupState groups, 
     if (!object.activeInHierarchy()) {
         return;
     }
-    if (const Canvas* nested = object.GetComponent<Canvas>(); !isRoot && nested &&
-                                                              !nested->enabled()) {
+    if (const Canvas* nested = object.GetComponent<Canvas>();
+        !isRoot && nested && !nested->enabled()) {
         return;
     }
     if (const CanvasGroup* group = object.GetComponent<CanvasGroup>(); group && group->enabled()) {

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     AudioClip, WavFiles,
     ::testing::Values(
         WavCase{"Stereo16", [] { return Pcm(Wav::Format(1, 2, 22050, 16), 22050 * 4); }, 1.0f, ""},
-        WavCase{"Mono8AfterAnOddChunk",
-                [] { return Pcm(Wav::Format(1, 1, 8000, 8), 4000, true); }, 0.5f, ""},
+        WavCase{"Mono8AfterAnOddChunk", [] { return Pcm(Wav::Format(1, 1, 8000, 8), 4000, true); },
+                0.5f, ""},
         WavCase{"Float32", [] { return Pcm(Wav::Format(3, 1, 48000, 32), 48000 * 4 * 2); }, 2.0f,
                 ""},
         WavCase{"Extensible24", [] { return Pcm(Wav::Format(1, 2, 44100, 24, true), 44100 * 6); },

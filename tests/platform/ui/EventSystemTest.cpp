@@ -50,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"PanelWithoutButtonTakesTheClick",
                 [](Stack& s) { s.scene.AddPanel(s.canvas, "Cover", kBox); },
                 {}},
-        HitCase{"PanelThatIsNoRaycastTargetLetsItThrough",
-                [](Stack& s) {
-                    s.scene.AddPanel(s.canvas, "Cover", kBox)->GetComponent<Image>()->raycastTarget =
-                        false;
-                },
-                {"Above"}},
+        HitCase{
+            "PanelThatIsNoRaycastTargetLetsItThrough",
+            [](Stack& s) {
+                s.scene.AddPanel(s.canvas, "Cover", kBox)->GetComponent<Image>()->raycastTarget =
+                    false;
+            },
+            {"Above"}},
         HitCase{"GroupThatDoesNotBlockRaycastsLetsItThrough",
                 [](Stack& s) {
                     GameObject* cover = s.scene.AddPanel(s.canvas, "Cover", kBox);
@@ -79,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         HitCase{"ChildLabelPassesTheClickToItsButton",
                 [](Stack& s) {
-                    GameObject* label = s.scene.runtime.CreateObject(
-                        "Label", &s.above->transform());
+                    GameObject* label =
+                        s.scene.runtime.CreateObject("Label", &s.above->transform());
                     label->AddComponent<Text>()->text = "Play";
                 },
                 {"Above"}}),

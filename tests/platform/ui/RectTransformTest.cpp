@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Wider than the reference, matched on height: one unit stays one pixel.
         WindowCase{"WideMatchedOnHeight", 2560, 720, 1.0f, {2340, 600, 200, 100}, {0, 0, 2560, 50}},
         // Portrait, matched on width: 640 / 1280 = half a pixel per unit.
-        WindowCase{"PortraitMatchedOnWidth", 640, 1136, 0.0f, {530, 1076, 100, 50}, {0, 0, 640, 25}}),
+        WindowCase{
+            "PortraitMatchedOnWidth", 640, 1136, 0.0f, {530, 1076, 100, 50}, {0, 0, 640, 25}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectTransform, NestedAnchorsPivotAndScaleCompose) {
@@ -65,8 +66,8 @@ TEST(RectTransform, NestedAnchorsPivotAndScaleCompose) {
     GameObject* canvas = scene.AddCanvas("Canvas");
     GameObject* panel = scene.AddRect(canvas, "Panel", {100, 100, 400, 200});
     panel->transform().set_localScale({2, 2, 1}); // about its lower-left pivot
-    auto* child = scene.runtime.CreateObject("Child", &panel->transform())
-                      ->AddComponent<RectTransform>();
+    auto* child =
+        scene.runtime.CreateObject("Child", &panel->transform())->AddComponent<RectTransform>();
     child->anchorMin = {0.5f, 0.5f};
     child->anchorMax = {0.5f, 0.5f};
     child->pivot = {0.5f, 0.5f};

@@ -12,7 +12,8 @@ struct SliderScene {
     GameObject* canvas = scene.AddCanvas("Canvas");
     GameObject* object = scene.AddPanel(canvas, "Heat", {100, 100, 400, 40});
     Slider* slider = object->AddComponent<Slider>();
-    RectTransform* fill = scene.AddRect(object, "Fill", {0, 0, 0, 0})->GetComponent<RectTransform>();
+    RectTransform* fill =
+        scene.AddRect(object, "Fill", {0, 0, 0, 0})->GetComponent<RectTransform>();
     int changes = 0;
 
     SliderScene() {

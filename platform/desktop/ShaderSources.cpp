@@ -1,0 +1,208 @@
+#include "platform/desktop/ShaderSources.h"
+
+namespace cd::shaders {
+
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+uniform mat4 uProjectorMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+out vec4 vProjector;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vShadow = uShadowMatrix * world;
+    vProjector = uProjectorMatrix * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+in vec4 vProjector;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform float uGloss;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+const int kMaxLights = 4;
+uniform int uLightCount;
+uniform vec4 uLightPosRange[kMaxLights];
+uniform vec4 uLightColor[kMaxLights];
+uniform vec4 uLightSpot[kMaxLights];
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+uniform sampler2D uShadowMap;
+uniform int uShadowTaps;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform int uProjectorOn;
+uniform sampler2D uProjectorTex;
+uniform vec4 uProjectorColor;
+layout(location = 0) out vec4 fragColor;
+
+float SunVisibility(float slope) {
+    if (uShadowTaps == 0) {
+        return 1.0;
+    }
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
+        return 1.0;
+    }
+    float bias = 0.0008 + 0.0025 * slope;
+    float lit = 0.0;
+    int reach = uShadowTaps > 1 ? 1 : 0;
+    for (int x = -reach; x <= reach; ++x) {
+        for (int y = -reach; y <= reach; ++y) {
+            float stored = texture(uShadowMap, p.xy + vec2(float(x), float(y)) * uShadowTexel).r;
+            lit += p.z - bias > stored ? 0.0 : 1.0;
+        }
+    }
+    float taps = float((2 * reach + 1) * (2 * reach + 1));
+    return mix(1.0, lit / taps, uShadowStrength);
+}
+
+vec3 LocalLights(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (i >= uLightCount) {
+            break;
+        }
+        vec3 toLight = uLightPosRange[i].xyz - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        float fade = clamp(1.0 - d / uLightPosRange[i].w, 0.0, 1.0);
+        float cone = 1.0;
+        if (uLightSpot[i].w > -1.5) {
+            float c = dot(-l, uLightSpot[i].xyz);
+            cone = smoothstep(uLightSpot[i].w, uLightSpot[i].w + 0.05, c);
+        }
+        sum += uLightColor[i].rgb * max(dot(n, l), 0.0) * fade * fade * cone;
+    }
+    return sum;
+}
+
+float FogFactor(float d) {
+    if (uFogMode == 1) {
+        return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
+    }
+    if (uFogMode == 2) {
+        return exp(-uFogParams.x * d);
+    }
+    if (uFogMode == 3) {
+        float k = uFogParams.x * d;
+        return exp(-k * k);
+    }
+    return 1.0;
+}
+
+void main() {
+    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    vec3 colour = albedo.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        vec3 l = -uSunDir;
+        float facing = dot(n, l);
+        float sun = max(facing, 0.0) * SunVisibility(1.0 - clamp(facing, 0.0, 1.0));
+        vec3 v = normalize(uCameraPos - vWorld);
+        vec3 h = normalize(l + v);
+        float shininess = mix(8.0, 96.0, uGloss);
+        float spec = pow(max(dot(n, h), 0.0), shininess) * uGloss * 0.6;
+        // A little light from the sky on surfaces facing up keeps shaded sides readable.
+        vec3 sky = uAmbient * (0.75 + 0.25 * n.y);
+        colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * spec * sun;
+    }
+    colour += uEmission;
+    if (uProjectorOn == 1 && vProjector.w > 0.0) {
+        vec3 p = vProjector.xyz / vProjector.w;
+        if (abs(p.x) < 1.0 && abs(p.y) < 1.0 && abs(p.z) < 1.0) {
+            vec4 mark = texture(uProjectorTex, p.xy * 0.5 + 0.5) * uProjectorColor;
+            colour = mix(colour, mark.rgb, mark.a);
+        }
+    }
+    colour = mix(uFogColor, colour, FogFactor(length(uCameraPos - vWorld)));
+    fragColor = vec4(colour, albedo.a);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModelViewProj;
+void main() {
+    gl_Position = uLightModelViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
+}
+)";
+
+// One triangle that covers the screen, from the vertex index alone.
+const char* const kScreenVertex = R"(
+out vec2 vUv;
+out vec2 vNdc;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    vNdc = corner * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 vUv;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uFogColor;
+uniform float uFogAmount;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float y = dir.y;
+    vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+    float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
+    fragColor = vec4(mix(colour, uFogColor, haze), 1.0);
+}
+)";
+
+const char* const kBlendFragment = R"(
+in vec2 vUv;
+in vec2 vNdc;
+uniform sampler2D uCurrent;
+uniform sampler2D uHistory;
+uniform float uHistoryWeight;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 now = texture(uCurrent, vUv).rgb;
+    vec3 before = texture(uHistory, vUv).rgb;
+    fragColor = vec4(mix(now, before, uHistoryWeight), 1.0);
+}
+)";
+
+} // namespace cd::shaders

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/Application.h"
+#include "platform/app/Resources.h"
+#include "platform/runtime/Runtime.h"
+
+namespace cd::test {
+namespace {
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::remove_all(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+TEST(Application, RequestsThatLeaveTheGameAreRecordedAndHandedToTheBackend) {
+    std::vector<std::string> opened;
+    Application::SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    {
+        Runtime runtime;
+        EXPECT_FALSE(Application::quitRequested());
+        Application::OpenURL("market://details?id=com.example.other");
+        Application::Quit();
+        EXPECT_TRUE(Application::quitRequested());
+        EXPECT_EQ(Application::lastOpenedURL(), "market://details?id=com.example.other");
+        Application::set_internetReachability(NetworkReachability::NotReachable);
+    }
+    Runtime next;
+    EXPECT_FALSE(Application::quitRequested()) << "a new run starts with no requests";
+    EXPECT_TRUE(Application::openedURLs().empty());
+    EXPECT_EQ(Application::internetReachability(),
+              NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=com.example.other"});
+    Application::SetUrlOpener(nullptr);
+}
+
+TEST(Application, DataFolderIsCreatedAndKeepsOneAdvertisingIdentifier) {
+    // Left in place afterwards: later tests in this run may still write to the data folder.
+    auto folder = std::filesystem::temp_directory_path() / "cd-app-data-test";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(Application::InitPersistentDataPath((folder / "nested" / "data").string()));
+    EXPECT_TRUE(std::filesystem::is_directory(Application::persistentDataPath()));
+
+    std::string id = Application::advertisingIdentifier();
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(Application::advertisingIdentifier(), id);
+    std::string answered;
+    EXPECT_TRUE(Application::RequestAdvertisingIdentifierAsync(
+        [&](const std::string& given, bool, const std::string&) { answered = given; }));
+    EXPECT_EQ(answered, id);
+
+    std::filesystem::remove(Application::persistentDataPath() / "advertising_id");
+    EXPECT_NE(Application::advertisingIdentifier(), id) << "a fresh install gets a fresh id";
+}
+
+TEST(Application, IdentityComesFromTheBuild) {
+    EXPECT_EQ(Application::identifier(), CD_PACKAGE_ID);
+    EXPECT_EQ(Application::version(), CD_VERSION);
+    EXPECT_FALSE(Application::IsPackageInstalled("com.example.other"));
+    Application::SetInstalledPackages({"com.example.other"});
+    EXPECT_TRUE(Application::IsPackageInstalled("com.example.other"));
+    Application::SetInstalledPackages({});
+}
+
+TEST(Resources, LoadTextResourcesByName) {
+    TempFolder folder("cd-resources-test");
+    std::filesystem::create_directories(folder.path / "resources");
+    std::ofstream(folder.path / "resources" / "QuorvantAppSettings.json") << R"({"apiKey": "a|b"})";
+    auto root = AssetDatabase::Root();
+    AssetDatabase::SetRoot(folder.path);
+    EXPECT_EQ(Resources::LoadText("QuorvantAppSettings"), R"({"apiKey": "a|b"})");
+    EXPECT_EQ(Resources::Load("Missing"), nullptr);
+    AssetDatabase::SetRoot(root);
+}
+
+} // namespace
+} // namespace cd::test
