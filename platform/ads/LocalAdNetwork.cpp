@@ -170,14 +170,15 @@ bool LocalAdNetwork::WatchToEnd() {
 void LocalAdNetwork::Count(std::string_view call) { ++State().calls[std::string(call)]; }
 void LocalAdNetwork::SetAppId(std::string appId) { State().appId = std::move(appId); }
 
-void LocalAdNetwork::Load(const std::string& unitId, std::function<void()> onLoaded) {
+bool LocalAdNetwork::Load(const std::string& unitId, std::function<void()> onLoaded) {
     NetworkState& s = State();
     s.requestedUnits.push_back(unitId);
     // A request without a unit cannot be served; like an unfilled one, it never answers.
     if (unitId.empty() || !TakeFill(s)) {
-        return;
+        return false;
     }
     s.loads.push_back({Now() + s.latency, std::move(onLoaded)});
+    return true;
 }
 
 void LocalAdNetwork::Post(std::function<void()> event) { State().events.push_back(std::move(event)); }

@@ -73,8 +73,9 @@ private:
 
     static void Count(std::string_view call);
     static void SetAppId(std::string appId);
-    // `onLoaded` runs at the start of the frame the load finishes in, if the network fills it.
-    static void Load(const std::string& unitId, std::function<void()> onLoaded);
+    // `onLoaded` runs at the start of the frame the load finishes in, if the network fills it;
+    // false when it does not (an unfilled load never answers).
+    static bool Load(const std::string& unitId, std::function<void()> onLoaded);
     // Queued for the start of the next frame.
     static void Post(std::function<void()> event);
     // Puts an advertisement on screen; false when another one is there already. `keepAlive`

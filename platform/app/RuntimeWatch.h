@@ -15,8 +15,8 @@ namespace cd {
 // hooks go with it, and so does the token the watch holds weakly.
 class RuntimeWatch {
 public:
-    // With `phase` and `hook`: the hook runs in that phase of every frame of the Runtime.
     RuntimeWatch() = default;
+    // The hook runs in that phase of every frame of each Runtime the watch sees.
     RuntimeWatch(FramePhase phase, std::function<void()> hook)
         : phase_(phase), hook_(std::move(hook)) {}
 

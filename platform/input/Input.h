@@ -21,7 +21,7 @@ struct Touch {
 //
 // Keys are named in lower case ("a", "space", "escape", "return", "left shift", "up",
 // "joystick button 0"); names are matched ignoring case and spaces, and a few aliases are
-// understood ("leftarrow" for "left", "enter" for the keypad's "enter"). Mouse buttons read
+// understood ("leftarrow" for "left", "keypad enter" for "enter"). Mouse buttons read
 // as keys "mouse 0".."mouse 2". "Down" and "up" hold for the one frame after the device
 // reported them: a FrameStart hook advances them, so input fed between frames is seen by the
 // whole next frame.

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,9 +37,11 @@ constexpr int kCheckpointPages = 256;
 // connection copies the rest right after a commit, when no write can land meanwhile (see
 // Store::Impl::CatchUp). The game's sparse writes never get there.
 constexpr int kCatchUpPages = 1024;
-// Each background pass leaves about as many pages as landed while it ran, and shorter passes
-// leave fewer; the catch-up waits for one that left no more than this, so it stays short.
+// Each background pass leaves about as many pages as landed while it ran. The catch-up waits
+// for a pass that left at most this many, or this share of the log once that has grown longer:
+// on a busy machine passes are slow and leave more, and the log should not grow far for that.
 constexpr int kCatchUpRemainderPages = 64;
+constexpr int kCatchUpRemainderShare = 16;
 // Bounds the file (to 64 MB) should the passes never get that close; the catch-up then has
 // more to copy and takes a few milliseconds.
 constexpr int kForcedCatchUpPages = 16 * kCatchUpPages;
@@ -348,7 +351,8 @@ private:
     bool CatchUpDueLocked() const {
         return pagesInLog_ >= kForcedCatchUpPages ||
                (pagesInLog_ >= kCatchUpPages &&
-                pagesInLog_ - pagesCopied_ <= kCatchUpRemainderPages);
+                pagesInLog_ - pagesCopied_ <=
+                    std::max(kCatchUpRemainderPages, pagesInLog_ / kCatchUpRemainderShare));
     }
 
     Connection db_;

@@ -59,7 +59,7 @@ public:
     virtual void OnPointerEnter() { hovered_ = true; }
     virtual void OnPointerExit() { hovered_ = false; }
     virtual void OnPointerDown(Vector2 /*point*/) { pressed_ = true; }
-    // `released` is true when the pointer goes up over this widget.
+    // `releasedOver` is true when the pointer goes up over this widget.
     virtual void OnPointerUp(Vector2 /*point*/, bool /*releasedOver*/) { pressed_ = false; }
     virtual void OnDrag(Vector2 /*point*/) {}
     virtual void OnSubmit() {}

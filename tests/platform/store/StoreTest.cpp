@@ -256,7 +256,7 @@ TEST_F(StoreTest, FlushPutsEveryCommittedValueIntoTheDatabaseFile) {
 // Under a stream of commits the log must still restart now and then instead of growing by a
 // page per commit.
 TEST_F(StoreTest, LogStaysBoundedUnderAStreamOfCommits) {
-    constexpr int kCommits = 40000;
+    constexpr int kCommits = 60000;
     auto store = Store::Open(StoreFile());
     for (int32_t cash = 1; cash <= kCommits; ++cash) {
         store->SetInt("TotalCash", cash);

@@ -20,6 +20,8 @@ public:
         Screen::SetResolution(1280, 720);
         runtime.CreateObject("EventSystem")->AddComponent<EventSystem>();
     }
+    // Tests that resize the window leave the headless default behind for the tests after them.
+    ~UiTestScene() { Screen::SetResolution(1280, 720); }
 
     GameObject* AddCanvas(const std::string& name, int sortOrder = 0) {
         GameObject* object = runtime.CreateObject(name);

@@ -1,0 +1,63 @@
+#include "platform/desktop/ShadowMap.h"
+
+#include <cmath>
+
+#include "platform/desktop/GlHeaders.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+
+namespace cd {
+
+ShadowMap::~ShadowMap() {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &texture_);
+}
+
+void ShadowMap::Ensure(int size) {
+    if (size == size_) {
+        return;
+    }
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &texture_);
+    size_ = size;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistance) {
+    const Transform& eye = camera.transform();
+    float radius = shadowDistance * 0.5f;
+    Vector3 centre = eye.position() + eye.forward() * radius;
+    // Snap the centre to whole texels so the shadow's edges do not crawl as the camera moves.
+    float texel = 2 * radius / static_cast<float>(size_);
+    Quaternion rotation = sun.transform().rotation();
+    Vector3 right = rotation * Vector3::right(), up = rotation * Vector3::up();
+    Vector3 forward = rotation * Vector3::forward();
+    float x = std::floor(Vector3::Dot(centre, right) / texel) * texel;
+    float y = std::floor(Vector3::Dot(centre, up) / texel) * texel;
+    float z = Vector3::Dot(centre, forward);
+    Vector3 snapped = right * x + up * y + forward * z;
+    float depth = radius * 4;
+    Vector3 lightPosition = snapped - forward * (depth * 0.5f);
+    lightViewProj_ = Mat4::Orthographic(radius, radius, 0.1f, depth) *
+                     Mat4::View(lightPosition, rotation);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_, size_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::End() const { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+} // namespace cd

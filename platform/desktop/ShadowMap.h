@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/desktop/Mat4.h"
+
+namespace cd {
+
+class Camera;
+class Light;
+
+// The sun's shadow: a depth picture of the world seen from the light, covering a box around
+// the part of the camera's view that lies within the quality level's shadow distance.
+class ShadowMap {
+public:
+    ShadowMap() = default;
+    ~ShadowMap();
+    ShadowMap(const ShadowMap&) = delete;
+    ShadowMap& operator=(const ShadowMap&) = delete;
+
+    void Ensure(int size);
+    // Aims the light's view at the camera's surroundings and binds the map for drawing.
+    void Begin(const Light& sun, const Camera& camera, float shadowDistance);
+    void End() const;
+
+    const Mat4& lightViewProj() const { return lightViewProj_; }
+    unsigned texture() const { return texture_; }
+    int size() const { return size_; }
+
+private:
+    int size_ = 0;
+    unsigned fbo_ = 0;
+    unsigned texture_ = 0;
+    Mat4 lightViewProj_;
+};
+
+} // namespace cd
