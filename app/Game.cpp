@@ -9,7 +9,9 @@ namespace cd {
 
 Game::Game(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
-Game::~Game() { Shutdown(); }
+Game::~Game() {
+    Shutdown();
+}
 
 std::filesystem::path Game::DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -49,8 +51,12 @@ void Game::Shutdown() {
     }
 }
 
-void Game::Frame(double realDelta) { runtime_->Frame(realDelta); }
+void Game::Frame(double realDelta) {
+    runtime_->Frame(realDelta);
+}
 
-bool GameQuitRequested() { return Application::quitRequested(); }
+bool GameQuitRequested() {
+    return Application::quitRequested();
+}
 
 } // namespace cd

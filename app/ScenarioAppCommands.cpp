@@ -14,7 +14,8 @@ ScenarioCommand expectOpened("expect-opened", [](ScenarioRunner&, const Line& l)
     if (last.find(l.args[0]) != std::string::npos) {
         return "";
     }
-    return last.empty() ? "no web address was opened" : "the last address opened is \"" + last + "\"";
+    return last.empty() ? "no web address was opened"
+                        : "the last address opened is \"" + last + "\"";
 });
 
 ScenarioCommand expectQuit("expect-quit", [](ScenarioRunner&, const Line& l) -> std::string {
@@ -30,7 +31,7 @@ ScenarioCommand networkCommand("network", [](ScenarioRunner&, const Line& l) -> 
         return "usage: network on|off";
     }
     Application::set_internetReachability(on ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                              : NetworkReachability::NotReachable);
+                                             : NetworkReachability::NotReachable);
     return "";
 });
 

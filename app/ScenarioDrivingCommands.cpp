@@ -11,7 +11,8 @@ ScenarioCommand expectControlMode("expect-control-mode",
                                       if (l.args.size() != 1) {
                                           return "usage: expect-control-mode buttons|wheel|tilt";
                                       }
-                                      std::string actual = ControlMode::ShortName(ControlMode::Get());
+                                      std::string actual =
+                                          ControlMode::ShortName(ControlMode::Get());
                                       return actual == l.args[0] ? "" : "actual mode " + actual;
                                   });
 

@@ -74,7 +74,8 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     }
 }
 
-const FieldInfo* FindFieldOnObject(GameObject* object, const std::string& field, Component*& owner) {
+const FieldInfo* FindFieldOnObject(GameObject* object, const std::string& field,
+                                   Component*& owner) {
     for (const auto& c : object->Components()) {
         if (const FieldInfo* f = c->Type().FindField(field)) {
             owner = c.get();
@@ -304,7 +305,7 @@ Component* ScenarioRunner::FindComponentTarget(const std::string& target,
 }
 
 std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string& text,
-                                                                std::string& error) const {
+                                                               std::string& error) const {
     std::string target, chain;
     if (!SplitTarget(text, target, chain) || chain.empty()) {
         error = "expected TARGET.field, got " + text;
@@ -361,8 +362,8 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         }
         // ".name": a field of the component (or object) the current value refers to.
         size_t next = steps.find_first_of(".[", i + 1);
-        std::string name = steps.substr(i + 1, next == std::string::npos ? std::string::npos
-                                                                          : next - i - 1);
+        std::string name =
+            steps.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
         i = next == std::string::npos ? steps.size() : next;
         Component* c = value.type->ReferencedComponent(value.ptr);
         const FieldInfo* f = nullptr;
@@ -390,7 +391,9 @@ namespace {
 using Line = ScenarioRunner::Line;
 using scenario::NeedArgs;
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 Component* ComponentWithField(GameObject* object, const char* field) {
     for (const auto& c : object->Components()) {
@@ -586,17 +589,15 @@ ScenarioCommand expectScene("expect-scene", [](ScenarioRunner& r, const Line& l)
     return actual == l.args[0] ? "" : "actual scene " + actual;
 });
 
-ScenarioCommand expectTimescale("expect-timescale",
-                                [](ScenarioRunner& r, const Line& l) -> std::string {
-                                    double v = 0;
-                                    if (l.args.size() != 1 || !scenario::ParseDouble(l.args[0], v)) {
-                                        return "usage: expect-timescale V";
-                                    }
-                                    double actual = r.game().runtime().clock().timeScale;
-                                    return std::fabs(actual - v) < 1e-6
-                                               ? ""
-                                               : "actual time scale " + detail::FloatText(actual);
-                                });
+ScenarioCommand
+    expectTimescale("expect-timescale", [](ScenarioRunner& r, const Line& l) -> std::string {
+        double v = 0;
+        if (l.args.size() != 1 || !scenario::ParseDouble(l.args[0], v)) {
+            return "usage: expect-timescale V";
+        }
+        double actual = r.game().runtime().clock().timeScale;
+        return std::fabs(actual - v) < 1e-6 ? "" : "actual time scale " + detail::FloatText(actual);
+    });
 
 ScenarioCommand prefInt("pref-int", [](ScenarioRunner& r, const Line& l) -> std::string {
     int v = 0;
@@ -617,22 +618,24 @@ ScenarioCommand prefStr("pref-str", [](ScenarioRunner& r, const Line& l) -> std:
     return "";
 });
 
-ScenarioCommand expectPrefInt("expect-pref-int", [](ScenarioRunner& r, const Line& l) -> std::string {
-    int v = 0;
-    if (l.args.size() != 2 || !scenario::ParseInt(l.args[1], v)) {
-        return "usage: expect-pref-int KEY V";
-    }
-    int actual = r.game().store().GetInt(l.args[0]);
-    return actual == v ? "" : "actual " + l.args[0] + " = " + std::to_string(actual);
-});
+ScenarioCommand
+    expectPrefInt("expect-pref-int", [](ScenarioRunner& r, const Line& l) -> std::string {
+        int v = 0;
+        if (l.args.size() != 2 || !scenario::ParseInt(l.args[1], v)) {
+            return "usage: expect-pref-int KEY V";
+        }
+        int actual = r.game().store().GetInt(l.args[0]);
+        return actual == v ? "" : "actual " + l.args[0] + " = " + std::to_string(actual);
+    });
 
-ScenarioCommand expectPrefStr("expect-pref-str", [](ScenarioRunner& r, const Line& l) -> std::string {
-    if (auto e = NeedArgs(l, 2, "expect-pref-str KEY \"V\""); !e.empty()) {
-        return e;
-    }
-    std::string actual = r.game().store().GetString(l.args[0]);
-    return actual == l.args[1] ? "" : "actual " + l.args[0] + " = " + Quoted(actual);
-});
+ScenarioCommand
+    expectPrefStr("expect-pref-str", [](ScenarioRunner& r, const Line& l) -> std::string {
+        if (auto e = NeedArgs(l, 2, "expect-pref-str KEY \"V\""); !e.empty()) {
+            return e;
+        }
+        std::string actual = r.game().store().GetString(l.args[0]);
+        return actual == l.args[1] ? "" : "actual " + l.args[0] + " = " + Quoted(actual);
+    });
 
 ScenarioCommand expectLog("expect-log", [](ScenarioRunner& r, const Line& l) -> std::string {
     if (auto e = NeedArgs(l, 1, "expect-log \"SUBSTRING\""); !e.empty()) {
@@ -646,17 +649,15 @@ ScenarioCommand expectLog("expect-log", [](ScenarioRunner& r, const Line& l) -> 
            (lines.empty() ? std::string() : "; the last line is " + Quoted(lines.back().text));
 });
 
-ScenarioCommand expectLogCount("expect-log-count",
-                              [](ScenarioRunner& r, const Line& l) -> std::string {
-                                  int n = 0;
-                                  if (l.args.size() != 2 || !scenario::ParseInt(l.args[1], n)) {
-                                      return "usage: expect-log-count \"SUBSTRING\" N";
-                                  }
-                                  int actual = static_cast<int>(r.log().Count(l.args[0]));
-                                  return actual == n ? ""
-                                                     : "logged " + std::to_string(actual) +
-                                                           " times";
-                              });
+ScenarioCommand
+    expectLogCount("expect-log-count", [](ScenarioRunner& r, const Line& l) -> std::string {
+        int n = 0;
+        if (l.args.size() != 2 || !scenario::ParseInt(l.args[1], n)) {
+            return "usage: expect-log-count \"SUBSTRING\" N";
+        }
+        int actual = static_cast<int>(r.log().Count(l.args[0]));
+        return actual == n ? "" : "logged " + std::to_string(actual) + " times";
+    });
 
 ScenarioCommand timescaleCommand("timescale", [](ScenarioRunner& r, const Line& l) -> std::string {
     double v = 0;

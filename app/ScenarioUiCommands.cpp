@@ -34,19 +34,15 @@ ScenarioCommand expectQuality("expect-quality", [](ScenarioRunner&, const Line& 
     return actual == level ? "" : "actual quality level " + std::to_string(actual);
 });
 
-ScenarioCommand expectAudioPaused("expect-audio-paused",
-                                  [](ScenarioRunner&, const Line& l) -> std::string {
-                                      bool expected = false;
-                                      if (l.args.size() != 1 ||
-                                          !scenario::ParseBool(l.args[0], expected)) {
-                                          return "usage: expect-audio-paused true|false";
-                                      }
-                                      bool actual = AudioListener::pause();
-                                      return actual == expected
-                                                 ? ""
-                                                 : std::string("actual: ") +
-                                                       (actual ? "paused" : "playing");
-                                  });
+ScenarioCommand
+    expectAudioPaused("expect-audio-paused", [](ScenarioRunner&, const Line& l) -> std::string {
+        bool expected = false;
+        if (l.args.size() != 1 || !scenario::ParseBool(l.args[0], expected)) {
+            return "usage: expect-audio-paused true|false";
+        }
+        bool actual = AudioListener::pause();
+        return actual == expected ? "" : std::string("actual: ") + (actual ? "paused" : "playing");
+    });
 
 // Headless there is no frame to save; the desktop replaces this command.
 ScenarioCommand screenshotCommand("screenshot", [](ScenarioRunner&, const Line& l) -> std::string {

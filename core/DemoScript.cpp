@@ -10,7 +10,9 @@ void DemoScript::Reflect(Reflector<DemoScript>& r) {
         .Op("GoFade", &DemoScript::GoFade);
 }
 
-void DemoScript::GoFade() { Initiate::Fade(scene, loadToColor, 1); }
+void DemoScript::GoFade() {
+    Initiate::Fade(scene, loadToColor, 1);
+}
 
 CD_REGISTER(DemoScript)
 

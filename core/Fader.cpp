@@ -68,9 +68,15 @@ void Fader::CustomInitiateFader_2() {
     }
 }
 
-Task<> Fader::FadeIt() { return Run(CoverAction::LoadScene); }
-Task<> Fader::CustomFadeIt() { return Run(CoverAction::DisableOrbitCam); }
-Task<> Fader::CustomFadeIt_2() { return Run(CoverAction::EnableOrbitCam); }
+Task<> Fader::FadeIt() {
+    return Run(CoverAction::LoadScene);
+}
+Task<> Fader::CustomFadeIt() {
+    return Run(CoverAction::DisableOrbitCam);
+}
+Task<> Fader::CustomFadeIt_2() {
+    return Run(CoverAction::EnableOrbitCam);
+}
 
 Task<> Fader::Run(CoverAction action) {
     while (!start) {

@@ -61,6 +61,8 @@ void Initiate::StartFadeDelay_EnableOrbitCam(Color col, float multiplier) {
     }
 }
 
-void Initiate::DoneFading() { areWeFading = false; }
+void Initiate::DoneFading() {
+    areWeFading = false;
+}
 
 } // namespace cd

@@ -2,7 +2,9 @@
 
 namespace cd {
 
-void LoadingImage::Reflect(Reflector<LoadingImage>& r) { r.Field("Dots", &LoadingImage::Dots); }
+void LoadingImage::Reflect(Reflector<LoadingImage>& r) {
+    r.Field("Dots", &LoadingImage::Dots);
+}
 
 void LoadingImage::Start() {
     HideAll();

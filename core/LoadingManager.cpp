@@ -17,7 +17,9 @@ void LoadingManager::Reflect(Reflector<LoadingManager>& r) {
         .Op("LoadScene", &LoadingManager::LoadScene);
 }
 
-void LoadingManager::Start() { instance = this; }
+void LoadingManager::Start() {
+    instance = this;
+}
 
 void LoadingManager::LoadScene(std::string Scene) {
     // First, so the wait runs even when the calling scene had the game paused.

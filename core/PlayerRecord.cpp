@@ -4,8 +4,12 @@
 
 namespace cd::PlayerRecord {
 
-std::string CarOwnedKey(int carIndex) { return "Car" + std::to_string(carIndex); }
-std::string SkinKey(std::string_view carName) { return std::string(carName) + "Skin"; }
+std::string CarOwnedKey(int carIndex) {
+    return "Car" + std::to_string(carIndex);
+}
+std::string SkinKey(std::string_view carName) {
+    return std::string(carName) + "Skin";
+}
 std::string UpgradeKey(std::string_view carName, std::string_view part) {
     return std::string(carName) + std::string(part);
 }
@@ -13,10 +17,20 @@ std::string SelectedWheelsKey(std::string_view carName) {
     return "SelectedWheels_" + std::string(carName);
 }
 
-int GetInt(std::string_view key) { return Prefs::GetInt(key); }
-void SetInt(std::string_view key, int value) { Prefs::SetInt(key, value); }
-std::string GetString(std::string_view key) { return Prefs::GetString(key); }
-void SetString(std::string_view key, std::string_view value) { Prefs::SetString(key, value); }
-void AddCash(int amount) { SetInt(TotalCash, GetInt(TotalCash) + amount); }
+int GetInt(std::string_view key) {
+    return Prefs::GetInt(key);
+}
+void SetInt(std::string_view key, int value) {
+    Prefs::SetInt(key, value);
+}
+std::string GetString(std::string_view key) {
+    return Prefs::GetString(key);
+}
+void SetString(std::string_view key, std::string_view value) {
+    Prefs::SetString(key, value);
+}
+void AddCash(int amount) {
+    SetInt(TotalCash, GetInt(TotalCash) + amount);
+}
 
 } // namespace cd::PlayerRecord

@@ -21,7 +21,9 @@ void Mark(const Ref<Image>& image, bool selected) {
 }
 
 // Every preset's settings are applied at once, costly ones included.
-void ApplyQualityLevel(int level) { QualitySettings::SetQualityLevel(level, true); }
+void ApplyQualityLevel(int level) {
+    QualitySettings::SetQualityLevel(level, true);
+}
 
 constexpr int kLowLevel = 1, kMediumLevel = 2, kHighLevel = 3, kUltraLevel = 5;
 

@@ -16,7 +16,9 @@ void Splash::Reflect(Reflector<Splash>& r) {
         .Field("loadScene", &Splash::loadScene);
 }
 
-float LoadFraction(float progress) { return Mathf::Clamp01(progress / 0.9f); }
+float LoadFraction(float progress) {
+    return Mathf::Clamp01(progress / 0.9f);
+}
 
 std::string PercentText(float fraction) {
     char buf[32];

@@ -5,13 +5,24 @@
 namespace cd {
 
 void Test::Reflect(Reflector<Test>& r) {
-    r.Op("Low", &Test::Low).Op("Medium", &Test::Medium).Op("High", &Test::High).Op("Ultra", &Test::Ultra);
+    r.Op("Low", &Test::Low)
+        .Op("Medium", &Test::Medium)
+        .Op("High", &Test::High)
+        .Op("Ultra", &Test::Ultra);
 }
 
-void Test::Low() { QualitySettings::SetQualityLevel(1, true); }
-void Test::Medium() { QualitySettings::SetQualityLevel(2, true); }
-void Test::High() { QualitySettings::SetQualityLevel(3, true); }
-void Test::Ultra() { QualitySettings::SetQualityLevel(5, true); }
+void Test::Low() {
+    QualitySettings::SetQualityLevel(1, true);
+}
+void Test::Medium() {
+    QualitySettings::SetQualityLevel(2, true);
+}
+void Test::High() {
+    QualitySettings::SetQualityLevel(3, true);
+}
+void Test::Ultra() {
+    QualitySettings::SetQualityLevel(5, true);
+}
 
 CD_REGISTER(Test)
 

@@ -38,7 +38,7 @@ struct NetworkState {
     std::vector<std::shared_ptr<BannerView>> banners;
     std::optional<OnScreen> screen;
     double lastTick = 0;
-    LocalAdNetwork::Video video;
+    VideoState video;
 };
 
 void Tick();
@@ -209,6 +209,6 @@ void LocalAdNetwork::RemoveBanner(const BannerView* banner) {
     std::erase_if(State().banners, [banner](const auto& b) { return b.get() == banner; });
 }
 
-LocalAdNetwork::Video& LocalAdNetwork::video() { return State().video; }
+VideoState& LocalAdNetwork::video() { return State().video; }
 
 } // namespace cd

@@ -10,6 +10,14 @@
 
 namespace cd {
 
+// The video SDK's placement, as the network keeps it.
+struct VideoState {
+    std::string gameId;
+    bool testMode = false;
+    bool ready = false;
+    bool loading = false;
+};
+
 enum class AdFormat { Banner, Interstitial, Rewarded, Video };
 CD_ENUM_NAMES(AdFormat, "banner", "interstitial", "rewarded", "video")
 
@@ -86,13 +94,7 @@ private:
     static void AddBanner(std::shared_ptr<BannerView> banner);
     static void RemoveBanner(const BannerView* banner);
 
-    struct Video {
-        std::string gameId;
-        bool testMode = false;
-        bool ready = false;
-        bool loading = false;
-    };
-    static Video& video();
+    static VideoState& video();
 };
 
 } // namespace cd

@@ -7,7 +7,9 @@ namespace {
 
 constexpr double kVideoSeconds = 8;
 
-void LoadNextVideo() {
+} // namespace
+
+void VideoAds::LoadNext() {
     auto& video = LocalAdNetwork::video();
     if (video.ready || video.loading || video.gameId.empty()) {
         return;
@@ -19,8 +21,6 @@ void LoadNextVideo() {
     });
 }
 
-} // namespace
-
 void VideoAds::Initialize(const std::string& gameId, bool testMode) {
     LocalAdNetwork::Count("video-init");
     auto& video = LocalAdNetwork::video();
@@ -29,7 +29,7 @@ void VideoAds::Initialize(const std::string& gameId, bool testMode) {
         video.gameId = gameId;
     }
     video.testMode = testMode;
-    LoadNextVideo();
+    LoadNext();
 }
 
 bool VideoAds::IsReady() { return LocalAdNetwork::video().ready; }
@@ -45,7 +45,7 @@ void VideoAds::Show() {
     ad.unitId = video.gameId;
     ad.length = kVideoSeconds;
     ad.testMode = video.testMode;
-    if (LocalAdNetwork::ShowFullScreen(ad, nullptr, nullptr, [] { LoadNextVideo(); })) {
+    if (LocalAdNetwork::ShowFullScreen(ad, nullptr, nullptr, [] { LoadNext(); })) {
         video.ready = false;
     }
 }

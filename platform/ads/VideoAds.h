@@ -17,6 +17,9 @@ public:
     static void Show();
 
     static bool testMode();
+
+private:
+    static void LoadNext();
 };
 
 } // namespace cd

@@ -31,8 +31,7 @@ std::vector<float> AnimationCurve::Sample(float time) const {
 namespace {
 
 bool ReadCurve(const Json& j, AnimationCurve& curve, std::string& error) {
-    if (!j.is_object() || !j.contains("property") || !j.contains("keys") ||
-        !j["keys"].is_array()) {
+    if (!j.is_object() || !j.contains("property") || !j.contains("keys") || !j["keys"].is_array()) {
         error = "a curve is {\"path\", \"property\", \"keys\": [[time, values...], ...]}";
         return false;
     }

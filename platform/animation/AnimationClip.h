@@ -37,8 +37,8 @@ struct AnimationEventKey {
 
 // assets/animations/<name>.json:
 //   {"length": 1, "loop": false,
-//    "curves": [{"path": "Icon", "property": "localScale", "keys": [[0, 1,1,1], [0.5, 1.2,1.2,1]]}],
-//    "events": [{"time": 1, "call": "DamageUIAnimator.StopAnim"}]}
+//    "curves": [{"path": "Icon", "property": "localScale", "keys": [[0, 1,1,1],
+//    [0.5, 1.2,1.2,1]]}], "events": [{"time": 1, "call": "DamageUIAnimator.StopAnim"}]}
 class AnimationClip : public Asset {
 public:
     static constexpr const char* kKind = "animations";

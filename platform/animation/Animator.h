@@ -76,8 +76,7 @@ public:
     virtual void OnStateExit(Animator& /*animator*/, const std::string& /*state*/) {}
 };
 
-template <>
-struct ValueTraits<AnimatorState> {
+template <> struct ValueTraits<AnimatorState> {
     static constexpr bool kReference = false;
     static std::string Name() { return "AnimatorState"; }
     static void FromJson(AnimatorState& d, const Json& j, LoadContext& c);
@@ -89,8 +88,7 @@ struct ValueTraits<AnimatorState> {
     static void Copy(AnimatorState& dst, const AnimatorState& src, const CloneMap&) { dst = src; }
 };
 
-template <>
-struct ValueTraits<AnimatorTransition> {
+template <> struct ValueTraits<AnimatorTransition> {
     static constexpr bool kReference = false;
     static std::string Name() { return "AnimatorTransition"; }
     static void FromJson(AnimatorTransition& d, const Json& j, LoadContext& c);

@@ -160,7 +160,11 @@ void DevOverlay::DrawPerformance(Runtime& runtime, const FrameStats& stats, cons
         Graph("fixed steps", stats.physics, 10);
         Graph("drawing", stats.draw, 30);
         ImGui::Text("meshes drawn %d, culled %d", extras.drawn, extras.culled);
-        ImGui::Text(extras.silent ? "sound: no audio device" : "sound: %zu voices", extras.voices);
+        if (extras.silent) {
+            ImGui::TextUnformatted("sound: no audio device");
+        } else {
+            ImGui::Text("sound: %zu voices", extras.voices);
+        }
         int level = QualitySettings::GetQualityLevel();
         std::vector<std::string> names = QualitySettings::names();
         if (ImGui::BeginCombo("quality", level >= 0 && level < static_cast<int>(names.size())

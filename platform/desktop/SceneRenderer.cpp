@@ -73,6 +73,21 @@ float DistanceToBox(const Vector3& p, const Bounds& box) {
     return outside.Magnitude();
 }
 
+// The lit shader's fog switch: 0 off, 1 linear, 2 exponential, 3 exponential squared.
+int FogModeCode() {
+    if (!RenderSettings::fog) {
+        return 0;
+    }
+    switch (RenderSettings::fogMode) {
+    case FogMode::Linear:
+        return 1;
+    case FogMode::Exponential:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 } // namespace
 
 SceneRenderer::~SceneRenderer() { glDeleteVertexArrays(1, &screenVao_); }
@@ -271,10 +286,7 @@ void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun, const Q
     glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     SetColor3(lit_.Uniform("uSunColor"), sun ? sun->color : Color::black(), sun ? sun->intensity : 0);
     SetColor3(lit_.Uniform("uAmbient"), RenderSettings::ambientLight, RenderSettings::ambientIntensity);
-    int fogMode = !RenderSettings::fog ? 0 : static_cast<int>(RenderSettings::fogMode) == 0 ? 1
-                  : RenderSettings::fogMode == FogMode::Exponential                       ? 2
-                                                                                          : 3;
-    glUniform1i(lit_.Uniform("uFogMode"), fogMode);
+    glUniform1i(lit_.Uniform("uFogMode"), FogModeCode());
     SetColor3(lit_.Uniform("uFogColor"), RenderSettings::fogColor);
     glUniform3f(lit_.Uniform("uFogParams"), RenderSettings::fogDensity,
                 RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);

@@ -8,8 +8,12 @@ MobileControlMode current = MobileControlMode::TouchButtons;
 StaticReset resetMode([] { current = MobileControlMode::TouchButtons; });
 } // namespace
 
-MobileControlMode ControlMode::Get() { return current; }
-void ControlMode::Set(MobileControlMode mode) { current = mode; }
+MobileControlMode ControlMode::Get() {
+    return current;
+}
+void ControlMode::Set(MobileControlMode mode) {
+    current = mode;
+}
 
 const char* ControlMode::ShortName(MobileControlMode mode) {
     switch (mode) {

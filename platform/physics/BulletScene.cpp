@@ -89,10 +89,9 @@ BulletScene::BulletScene()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
-    // Several contact points at once against planes and hulls: a box landing flat on the
-    // ground plane otherwise rocks on one point and creeps sideways.
+    // Several contact points at once against planes: a box landing flat on the ground plane
+    // otherwise rocks on one point and creeps sideways.
     config_->setPlaneConvexMultipointIterations();
-    config_->setConvexConvexMultipointIterations();
     world_->setGravity(ToBt(gravity_));
     // Static colliders keep their boxes until we move them ourselves: recomputing a thousand
     // trigger boxes every step would cost more than the step.

@@ -25,7 +25,9 @@ void AssetDatabase::SetRoot(std::filesystem::path root) {
     State().cache.clear();
 }
 
-const std::filesystem::path& AssetDatabase::Root() { return State().root; }
+const std::filesystem::path& AssetDatabase::Root() {
+    return State().root;
+}
 
 std::filesystem::path AssetDatabase::PathOf(std::string_view folder, std::string_view file) {
     return Root() / std::string(folder) / std::string(file);
@@ -45,7 +47,9 @@ std::optional<std::string> AssetDatabase::ReadText(const std::filesystem::path& 
     return text.str();
 }
 
-void AssetDatabase::Clear() { State().cache.clear(); }
+void AssetDatabase::Clear() {
+    State().cache.clear();
+}
 
 std::shared_ptr<Asset> AssetDatabase::Find(const std::string& key) {
     auto& cache = State().cache;
@@ -81,8 +85,7 @@ std::shared_ptr<Prefab> Prefab::LoadAsset(const std::filesystem::path& root,
 }
 
 std::shared_ptr<TextResource> TextResource::LoadAsset(const std::filesystem::path& root,
-                                                      const std::string& name,
-                                                      std::string& error) {
+                                                      const std::string& name, std::string& error) {
     std::filesystem::path folder = root / kKind;
     for (const char* ext : {"", ".json", ".txt"}) {
         if (auto text = AssetDatabase::ReadText(folder / (name + ext))) {

@@ -35,8 +35,7 @@ public:
     static std::filesystem::path PathOf(std::string_view folder, std::string_view file);
     static std::optional<std::string> ReadText(const std::filesystem::path& file);
 
-    template <class A>
-    static std::shared_ptr<A> Load(const std::string& name, std::string& error) {
+    template <class A> static std::shared_ptr<A> Load(const std::string& name, std::string& error) {
         std::string key = std::string(A::kKind) + "/" + name;
         if (auto cached = Find(key)) {
             return std::static_pointer_cast<A>(cached);
@@ -47,14 +46,12 @@ public:
         }
         return asset;
     }
-    template <class A>
-    static std::shared_ptr<A> Load(const std::string& name) {
+    template <class A> static std::shared_ptr<A> Load(const std::string& name) {
         std::string error;
         return Load<A>(name, error);
     }
     // Registers an asset made in code (generated sounds, built-in meshes).
-    template <class A>
-    static void Add(const std::string& name, std::shared_ptr<A> asset) {
+    template <class A> static void Add(const std::string& name, std::shared_ptr<A> asset) {
         Store(std::string(A::kKind) + "/" + name, name, std::move(asset));
     }
     static void Clear();
@@ -107,9 +104,7 @@ struct ValueTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
             c.Fail("cannot load " + std::string(A::kKind) + " asset \"" + name + "\": " + error);
         }
     }
-    static std::string ToText(const std::shared_ptr<A>& v) {
-        return v ? v->assetName() : "null";
-    }
+    static std::string ToText(const std::shared_ptr<A>& v) { return v ? v->assetName() : "null"; }
     static bool FromText(std::shared_ptr<A>& d, std::string_view t, std::string& e) {
         if (t == "null" || t.empty()) {
             d.reset();

@@ -38,8 +38,7 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
-template <>
-struct ValueTraits<Binding> {
+template <> struct ValueTraits<Binding> {
     static constexpr bool kReference = true;
     static std::string Name() { return "Binding"; }
     static void FromJson(Binding& d, const Json& j, LoadContext& c);
@@ -51,8 +50,7 @@ struct ValueTraits<Binding> {
     static void Copy(Binding& dst, const Binding& src, const CloneMap& remap);
 };
 
-template <>
-struct ValueTraits<Event> {
+template <> struct ValueTraits<Event> {
     static constexpr bool kReference = true;
     static std::string Name() { return "Event"; }
     static void FromJson(Event& d, const Json& j, LoadContext& c) {

@@ -17,7 +17,9 @@ void Component::set_enabled(bool enabled) {
     }
 }
 
-void Component::RefreshTicking() { ticking_ = activeAndEnabled_ && started_ && !destroyed_; }
+void Component::RefreshTicking() {
+    ticking_ = activeAndEnabled_ && started_ && !destroyed_;
+}
 
 Sequence Component::StartCoroutine(Task<> task) {
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) {
@@ -34,7 +36,9 @@ void Component::StopCoroutine(const Sequence& sequence) {
     }
 }
 
-void Component::StopAllCoroutines() { Runtime::Current().scheduler().StopAllOf(this); }
+void Component::StopAllCoroutines() {
+    Runtime::Current().scheduler().StopAllOf(this);
+}
 
 namespace {
 Task<> InvokeLater(Component* self, std::string operation, float delay) {

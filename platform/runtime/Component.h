@@ -35,12 +35,8 @@ public:
     void set_enabled(bool enabled);
     bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
-    template <class T>
-    T* GetComponent() const {
-        return owner_->GetComponent<T>();
-    }
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponent() const { return owner_->GetComponent<T>(); }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         return owner_->GetComponentInChildren<T>(includeInactive);
     }
 

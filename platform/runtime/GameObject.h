@@ -41,14 +41,10 @@ public:
     bool IsRegistered() const { return registered_; }
     bool IsDestroying() const { return destroying_; }
 
-    template <class T>
-    T* AddComponent() {
-        return static_cast<T*>(AddComponent(T::StaticType()));
-    }
+    template <class T> T* AddComponent() { return static_cast<T*>(AddComponent(T::StaticType())); }
     Component* AddComponent(const TypeInfo& type);
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& c : components_) {
             if (auto* typed = dynamic_cast<T*>(c.get())) {
                 return typed;
@@ -57,8 +53,7 @@ public:
         return nullptr;
     }
     Component* GetComponent(const TypeInfo& type) const;
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
             if (auto* typed = dynamic_cast<T*>(c.get())) {
@@ -68,8 +63,7 @@ public:
         return out;
     }
     // Depth first, this object first; inactive objects only when asked.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) {
             return nullptr;
         }
@@ -77,20 +71,19 @@ public:
             return own;
         }
         for (Transform* child : transform_.children()) {
-            if (T* found = child->gameObject()->template GetComponentInChildren<T>(includeInactive)) {
+            if (T* found =
+                    child->gameObject()->template GetComponentInChildren<T>(includeInactive)) {
                 return found;
             }
         }
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
-    template <class T>
-    T* GetComponentInParent() const {
+    template <class T> T* GetComponentInParent() const {
         for (const Transform* t = &transform_; t; t = t->parent()) {
             if (T* c = t->gameObject()->template GetComponent<T>()) {
                 return c;
@@ -105,8 +98,7 @@ private:
     friend class Runtime;
     friend class SceneBuilder;
 
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) {
             return;
         }

@@ -33,9 +33,15 @@ const char* LogLevelName(LogLevel level) {
     return "?";
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
@@ -62,16 +68,24 @@ void Log::RemoveSink(int handle) {
     std::erase_if(sinks, [handle](const auto& entry) { return entry.first == handle; });
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
-void Log::SetMinimumEchoLevel(LogLevel level) { State().minimumEcho = level; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
+void Log::SetMinimumEchoLevel(LogLevel level) {
+    State().minimumEcho = level;
+}
 
 LogRecorder::LogRecorder() {
     handle_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });
 }
 
-LogRecorder::~LogRecorder() { Log::RemoveSink(handle_); }
+LogRecorder::~LogRecorder() {
+    Log::RemoveSink(handle_);
+}
 
-bool LogRecorder::Contains(std::string_view substring) const { return Count(substring) > 0; }
+bool LogRecorder::Contains(std::string_view substring) const {
+    return Count(substring) > 0;
+}
 
 bool LogRecorder::Contains(LogLevel level, std::string_view substring) const {
     return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& line) {

@@ -10,8 +10,12 @@
 namespace cd {
 namespace {
 
-glm::quat ToGlm(const Quaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quaternion FromGlm(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const Quaternion& q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quaternion FromGlm(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
@@ -84,7 +88,9 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) 
     return FromGlm(glm::slerp(ToGlm(a), ToGlm(b), Mathf::Clamp01(t)));
 }
 
-Quaternion Quaternion::Inverse(const Quaternion& q) { return FromGlm(glm::inverse(ToGlm(q))); }
+Quaternion Quaternion::Inverse(const Quaternion& q) {
+    return FromGlm(glm::inverse(ToGlm(q)));
+}
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
@@ -139,10 +145,18 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 }
 
 namespace Mathf {
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp(float v, float lo, float hi) {
+    return std::max(lo, std::min(hi, v));
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+int Clamp(int v, int lo, int hi) {
+    return std::max(lo, std::min(hi, v));
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) {
         return target;
@@ -182,7 +196,9 @@ float DeltaAngle(float current, float target) {
     }
     return delta;
 }
-int RoundToInt(float v) { return static_cast<int>(std::lround(v)); }
+int RoundToInt(float v) {
+    return static_cast<int>(std::lround(v));
+}
 bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }

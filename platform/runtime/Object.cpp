@@ -7,6 +7,8 @@ uint64_t nextObjectId = 1;
 
 Object::Object() : life_(std::make_shared<LifeToken>()), id_(nextObjectId++) {}
 
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+    life_->alive = false;
+}
 
 } // namespace cd

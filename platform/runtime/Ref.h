@@ -10,8 +10,7 @@ namespace cd {
 
 // A reference to a scene object or component that reads null once its target is destroyed
 // (the platform's "== null" on destroyed objects). Scene files fill these by path.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}

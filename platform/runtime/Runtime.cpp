@@ -68,7 +68,9 @@ Runtime& Runtime::Current() {
     return *current;
 }
 
-bool Runtime::Exists() { return current != nullptr; }
+bool Runtime::Exists() {
+    return current != nullptr;
+}
 
 // ---------------------------------------------------------------- frame loop
 
@@ -694,9 +696,8 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
     GameObject* root = copyTree(original, nullptr);
     root->set_name(original->name() + "(Clone)");
     for (auto& [src, dst] : pairs) {
-        src->Type().ForEachField([&](const FieldInfo& f) {
-            f.type->Copy(f.address(dst), f.address(src), map);
-        });
+        src->Type().ForEachField(
+            [&](const FieldInfo& f) { f.type->Copy(f.address(dst), f.address(src), map); });
     }
     // World pose of the original, under the new parent.
     Vector3 worldPos = original->transform_.position();
@@ -793,8 +794,7 @@ std::vector<Component*> Runtime::FindComponents(const TypeInfo& type, bool inclu
             return;
         }
         for (auto& c : o->components_) {
-            if (!c->destroyed_ && c->Type().IsA(type) &&
-                (includeInactive || c->enabled_)) {
+            if (!c->destroyed_ && c->Type().IsA(type) && (includeInactive || c->enabled_)) {
                 out.push_back(c.get());
             }
         }

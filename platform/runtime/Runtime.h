@@ -204,17 +204,19 @@ struct StaticReset {
 };
 
 // The game's everyday calls, as components make them.
-inline void Destroy(GameObject* object, float delay = 0) { Runtime::Current().Destroy(object, delay); }
+inline void Destroy(GameObject* object, float delay = 0) {
+    Runtime::Current().Destroy(object, delay);
+}
 inline void Destroy(Component* component, float delay = 0) {
     Runtime::Current().Destroy(component, delay);
 }
-inline void DontDestroyOnLoad(GameObject* object) { Runtime::Current().DontDestroyOnLoad(object); }
-template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
+inline void DontDestroyOnLoad(GameObject* object) {
+    Runtime::Current().DontDestroyOnLoad(object);
+}
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
     return static_cast<T*>(Runtime::Current().FindComponent(T::StaticType(), 0, includeInactive));
 }
-template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Component* c : Runtime::Current().FindComponents(T::StaticType(), includeInactive)) {
         out.push_back(static_cast<T*>(c));

@@ -9,8 +9,8 @@
 namespace cd {
 namespace {
 
-const char* const kObjectKeys[] = {"name",  "tag",        "layer",    "active",  "position",
-                                   "rotation", "scale",   "components", "children", "template"};
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                   "rotation", "scale", "components", "children", "template"};
 
 bool IsObjectKey(const std::string& key) {
     for (const char* k : kObjectKeys) {
@@ -263,8 +263,8 @@ GameObject* SceneBuilder::Resolve(const std::string& path) const {
     }
     size_t slash = rest.find('/');
     std::string_view rootName = rest.substr(0, slash);
-    std::string_view below = slash == std::string_view::npos ? std::string_view{}
-                                                             : rest.substr(slash + 1);
+    std::string_view below =
+        slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     for (GameObject* root : roots_) {
         if (root->name() != rootName) {
             continue;
@@ -279,6 +279,8 @@ GameObject* SceneBuilder::Resolve(const std::string& path) const {
     return Runtime::Exists() ? Runtime::Current().FindByPath(path) : nullptr;
 }
 
-std::string SceneBuilder::ObjectPath(const GameObject* object) const { return object->Path(); }
+std::string SceneBuilder::ObjectPath(const GameObject* object) const {
+    return object->Path();
+}
 
 } // namespace cd

@@ -10,9 +10,15 @@
 namespace cd {
 
 namespace detail {
-double ScaledNow() { return Runtime::Current().clock().time; }
-double RealNow() { return Runtime::Current().RealTime(); }
-uint64_t FrameNow() { return Runtime::Current().clock().frameCount; }
+double ScaledNow() {
+    return Runtime::Current().clock().time;
+}
+double RealNow() {
+    return Runtime::Current().RealTime();
+}
+uint64_t FrameNow() {
+    return Runtime::Current().clock().frameCount;
+}
 } // namespace detail
 
 void TaskPromiseBase::unhandled_exception() noexcept {
@@ -32,7 +38,9 @@ bool Sequence::IsRunning() const {
     return id_ != 0 && Runtime::Exists() && Runtime::Current().scheduler().IsRunning(id_);
 }
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 Sequence Scheduler::Start(Component* owner, Task<> task) {
     if (!task.Valid()) {

@@ -56,29 +56,22 @@ struct TaskPromiseBase {
     FinalAwaiter final_suspend() noexcept { return {}; }
 };
 
-template <class T = void>
-class Task;
+template <class T = void> class Task;
 
-template <class T>
-struct TaskPromise : TaskPromiseBase {
+template <class T> struct TaskPromise : TaskPromiseBase {
     std::optional<T> value;
     Task<T> get_return_object() noexcept;
-    template <class U>
-    void return_value(U&& v) {
-        value.emplace(std::forward<U>(v));
-    }
+    template <class U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
 };
 
-template <>
-struct TaskPromise<void> : TaskPromiseBase {
+template <> struct TaskPromise<void> : TaskPromiseBase {
     Task<void> get_return_object() noexcept;
     void return_void() noexcept {}
 };
 
 // A timed sequence: a coroutine that waits with `co_await` on the waits below or on a nested
 // Task, whose result it then receives. Lazy: it runs once started by a component or awaited.
-template <class T>
-class [[nodiscard]] Task {
+template <class T> class [[nodiscard]] Task {
 public:
     using promise_type = TaskPromise<T>;
     using Handle = std::coroutine_handle<promise_type>;
@@ -122,8 +115,7 @@ private:
     Handle handle_;
 };
 
-template <class T>
-Task<T> TaskPromise<T>::get_return_object() noexcept {
+template <class T> Task<T> TaskPromise<T>::get_return_object() noexcept {
     return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
 }
 inline Task<void> TaskPromise<void>::get_return_object() noexcept {
@@ -140,8 +132,7 @@ uint64_t FrameNow();
 struct WaitForSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+    template <class P> void await_suspend(std::coroutine_handle<P> h) const noexcept {
         SequenceState* s = h.promise().state;
         s->resume = h;
         s->kind = WaitKind::ScaledTime;
@@ -154,8 +145,7 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+    template <class P> void await_suspend(std::coroutine_handle<P> h) const noexcept {
         SequenceState* s = h.promise().state;
         s->resume = h;
         s->kind = WaitKind::RealTime;
@@ -167,8 +157,7 @@ struct WaitForSecondsRealtime {
 // Waits for the next frame's sequence phase.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+    template <class P> void await_suspend(std::coroutine_handle<P> h) const noexcept {
         SequenceState* s = h.promise().state;
         s->resume = h;
         s->kind = WaitKind::NextFrame;
@@ -181,8 +170,7 @@ struct NextFrame {
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
+    template <class P> void await_suspend(std::coroutine_handle<P> h) {
         SequenceState* s = h.promise().state;
         s->resume = h;
         s->kind = WaitKind::Condition;

@@ -7,9 +7,9 @@ namespace cd {
 
 // The frame clock. Scaled time stands still at time scale 0; real time always runs.
 struct Clock {
-    double time = 0;             // game time since launch, scaled
-    double unscaledTime = 0;     // real time since launch, as the frames counted it
-    double deltaTime = 0;        // this frame's scaled delta (the fixed step inside FixedUpdate)
+    double time = 0;         // game time since launch, scaled
+    double unscaledTime = 0; // real time since launch, as the frames counted it
+    double deltaTime = 0;    // this frame's scaled delta (the fixed step inside FixedUpdate)
     double unscaledDeltaTime = 0;
     double fixedDeltaTime = 0.02;
     double fixedTime = 0;

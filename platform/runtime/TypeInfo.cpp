@@ -16,8 +16,7 @@ struct NameHash {
 struct Registry {
     std::vector<std::unique_ptr<TypeInfo>> owned;
     std::vector<TypeInfo*> all;
-    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>>
-        byName;
+    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName;
 };
 
 Registry& GetRegistry() {
@@ -84,7 +83,9 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == byName.end() ? nullptr : it->second;
 }
 
-const std::vector<TypeInfo*>& TypeRegistry::All() { return GetRegistry().all; }
+const std::vector<TypeInfo*>& TypeRegistry::All() {
+    return GetRegistry().all;
+}
 
 OpArgKind OpArgKindOf(const OpArg& arg) {
     switch (arg.index()) {
@@ -103,7 +104,7 @@ OpArgKind OpArgKindOf(const OpArg& arg) {
 
 // The base of every component type; it has no factory of its own.
 const TypeInfo& Component::StaticType() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         TypeInfo& t = TypeRegistry::Create("Component");
         return t;
     }();

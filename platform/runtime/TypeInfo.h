@@ -64,17 +64,14 @@ public:
     static const std::vector<TypeInfo*>& All();
 };
 
-template <class T>
-class Reflector;
+template <class T> class Reflector;
 
-template <class T>
-const ValueType& ValueTypeOf();
+template <class T> const ValueType& ValueTypeOf();
 
 OpArgKind OpArgKindOf(const OpArg& arg);
 
 namespace detail {
-template <class A>
-constexpr OpArgKind ArgKindFor() {
+template <class A> constexpr OpArgKind ArgKindFor() {
     using D = std::decay_t<A>;
     if constexpr (std::is_same_v<D, bool>) {
         return OpArgKind::Bool;
@@ -88,8 +85,7 @@ constexpr OpArgKind ArgKindFor() {
     }
 }
 
-template <class A>
-std::decay_t<A> ArgFrom(const OpArg& arg) {
+template <class A> std::decay_t<A> ArgFrom(const OpArg& arg) {
     using D = std::decay_t<A>;
     if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&arg)) {
@@ -126,36 +122,30 @@ std::decay_t<A> ArgFrom(const OpArg& arg) {
 
 // Declares a type's reflected fields and operations, in its static Reflect function:
 //   static void Reflect(Reflector<Splash>& r) { r.Field("loading", &Splash::loading); }
-template <class T>
-class Reflector {
+template <class T> class Reflector {
 public:
     explicit Reflector(TypeInfo& info) : info_(info) {}
 
-    template <class C, class M>
-    Reflector& Field(std::string name, M C::*member) {
+    template <class C, class M> Reflector& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.fields.push_back(FieldInfo{std::move(name), &ValueTypeOf<M>(),
-                                         [member](Component* c) -> void* {
-                                             return &(static_cast<T*>(c)->*member);
-                                         }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name), &ValueTypeOf<M>(),
+                      [member](Component* c) -> void* { return &(static_cast<T*>(c)->*member); }});
         return *this;
     }
 
-    template <class C, class R>
-    Reflector& Op(std::string name, R (C::*fn)()) {
-        info_.ops.push_back(OpInfo{std::move(name), OpArgKind::None,
-                                   [fn](Component* c, const OpArg&) {
-                                       (static_cast<T*>(c)->*fn)();
-                                   }});
+    template <class C, class R> Reflector& Op(std::string name, R (C::*fn)()) {
+        info_.ops.push_back(
+            OpInfo{std::move(name), OpArgKind::None,
+                   [fn](Component* c, const OpArg&) { (static_cast<T*>(c)->*fn)(); }});
         return *this;
     }
 
-    template <class C, class R, class A>
-    Reflector& Op(std::string name, R (C::*fn)(A)) {
-        info_.ops.push_back(OpInfo{std::move(name), detail::ArgKindFor<A>(),
-                                   [fn](Component* c, const OpArg& arg) {
-                                       (static_cast<T*>(c)->*fn)(detail::ArgFrom<A>(arg));
-                                   }});
+    template <class C, class R, class A> Reflector& Op(std::string name, R (C::*fn)(A)) {
+        info_.ops.push_back(
+            OpInfo{std::move(name), detail::ArgKindFor<A>(), [fn](Component* c, const OpArg& arg) {
+                       (static_cast<T*>(c)->*fn)(detail::ArgFrom<A>(arg));
+                   }});
         return *this;
     }
 
@@ -163,8 +153,7 @@ private:
     TypeInfo& info_;
 };
 
-template <class T>
-uint32_t DetectCallbacks() {
+template <class T> uint32_t DetectCallbacks() {
     uint32_t bits = 0;
     using Base = void (Component::*)();
     if constexpr (!std::is_same_v<decltype(&T::Start), Base>) {
@@ -182,15 +171,14 @@ uint32_t DetectCallbacks() {
     return bits;
 }
 
-template <class T>
-const TypeInfo& RegisterType(const char* name) {
+template <class T> const TypeInfo& RegisterType(const char* name) {
     TypeInfo& info = TypeRegistry::Create(name);
     if constexpr (!std::is_abstract_v<T>) {
         info.create = []() -> Component* { return new T(); };
     }
     info.base = &T::Super::StaticType();
     info.callbacks = DetectCallbacks<T>();
-    if constexpr (requires(Reflector<T>& r) { T::Reflect(r); }) {
+    if constexpr (requires(Reflector<T> & r) { T::Reflect(r); }) {
         Reflector<T> reflector(info);
         T::Reflect(reflector);
     }
@@ -204,7 +192,9 @@ const TypeInfo& RegisterType(const char* name) {
 public:                                                                                            \
     using Super = Base;                                                                            \
     static const ::cd::TypeInfo& StaticType();                                                     \
-    const ::cd::TypeInfo& Type() const override { return StaticType(); }                           \
+    const ::cd::TypeInfo& Type() const override {                                                  \
+        return StaticType();                                                                       \
+    }                                                                                              \
                                                                                                    \
 private:
 

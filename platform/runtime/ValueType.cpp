@@ -173,7 +173,9 @@ void JsonToEnum(int& dst, std::span<const char* const> names, const Json& j, Loa
     ctx.Fail("expected an enumerator name, got " + Describe(j));
 }
 
-bool JsonIsNull(const Json& j) { return j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty()); }
+bool JsonIsNull(const Json& j) {
+    return j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty());
+}
 
 bool JsonAsPath(const Json& j, std::string& path, LoadContext& ctx) {
     if (!j.is_string()) {
@@ -192,7 +194,9 @@ size_t JsonArraySize(const Json& j, LoadContext& ctx) {
     return j.size();
 }
 
-const Json& JsonAt(const Json& j, size_t i) { return j[i]; }
+const Json& JsonAt(const Json& j, size_t i) {
+    return j[i];
+}
 
 void JsonToOpArg(OpArg& dst, const Json& j) {
     if (j.is_boolean()) {
@@ -307,7 +311,9 @@ Component* FindComponentOn(GameObject* object, const TypeInfo& type) {
     return object ? object->GetComponent(type) : nullptr;
 }
 
-std::string PathOf(const GameObject* object) { return object ? object->Path() : "null"; }
+std::string PathOf(const GameObject* object) {
+    return object ? object->Path() : "null";
+}
 
 } // namespace cd::detail
 

@@ -103,11 +103,9 @@ Component* FindComponentOn(GameObject* object, const TypeInfo& type);
 std::string PathOf(const GameObject* object);
 } // namespace detail
 
-template <class T, class Enable = void>
-struct ValueTraits;
+template <class T, class Enable = void> struct ValueTraits;
 
-template <class T>
-class TypedValueType final : public ValueType {
+template <class T> class TypedValueType final : public ValueType {
     using Traits = ValueTraits<T>;
 
 public:
@@ -158,21 +156,18 @@ public:
     }
 };
 
-template <class T>
-const ValueType& ValueTypeOf() {
+template <class T> const ValueType& ValueTypeOf() {
     static const TypedValueType<T> instance;
     return instance;
 }
 
 // Plain values copy as they are.
-template <class T>
-struct PlainTraits {
+template <class T> struct PlainTraits {
     static constexpr bool kReference = false;
     static void Copy(T& dst, const T& src, const CloneMap&) { dst = src; }
 };
 
-template <>
-struct ValueTraits<bool> : PlainTraits<bool> {
+template <> struct ValueTraits<bool> : PlainTraits<bool> {
     static std::string Name() { return "bool"; }
     static void FromJson(bool& d, const Json& j, LoadContext& c) { detail::JsonToBool(d, j, c); }
     static std::string ToText(bool v) { return v ? "true" : "false"; }
@@ -181,8 +176,7 @@ struct ValueTraits<bool> : PlainTraits<bool> {
     }
 };
 
-template <>
-struct ValueTraits<int> : PlainTraits<int> {
+template <> struct ValueTraits<int> : PlainTraits<int> {
     static std::string Name() { return "int"; }
     static void FromJson(int& d, const Json& j, LoadContext& c) { detail::JsonToInt(d, j, c); }
     static std::string ToText(int v) { return std::to_string(v); }
@@ -191,8 +185,7 @@ struct ValueTraits<int> : PlainTraits<int> {
     }
 };
 
-template <>
-struct ValueTraits<float> : PlainTraits<float> {
+template <> struct ValueTraits<float> : PlainTraits<float> {
     static std::string Name() { return "float"; }
     static void FromJson(float& d, const Json& j, LoadContext& c) { detail::JsonToFloat(d, j, c); }
     static std::string ToText(float v) { return detail::FloatText(v); }
@@ -201,8 +194,7 @@ struct ValueTraits<float> : PlainTraits<float> {
     }
 };
 
-template <>
-struct ValueTraits<double> : PlainTraits<double> {
+template <> struct ValueTraits<double> : PlainTraits<double> {
     static std::string Name() { return "double"; }
     static void FromJson(double& d, const Json& j, LoadContext& c) {
         detail::JsonToDouble(d, j, c);
@@ -213,8 +205,7 @@ struct ValueTraits<double> : PlainTraits<double> {
     }
 };
 
-template <>
-struct ValueTraits<std::string> : PlainTraits<std::string> {
+template <> struct ValueTraits<std::string> : PlainTraits<std::string> {
     static std::string Name() { return "string"; }
     static void FromJson(std::string& d, const Json& j, LoadContext& c) {
         detail::JsonToString(d, j, c);
@@ -226,8 +217,7 @@ struct ValueTraits<std::string> : PlainTraits<std::string> {
     }
 };
 
-template <>
-struct ValueTraits<Vector3> : PlainTraits<Vector3> {
+template <> struct ValueTraits<Vector3> : PlainTraits<Vector3> {
     static std::string Name() { return "Vector3"; }
     static void FromJson(Vector3& d, const Json& j, LoadContext& c) {
         detail::JsonToVector3(d, j, c);
@@ -238,8 +228,7 @@ struct ValueTraits<Vector3> : PlainTraits<Vector3> {
     }
 };
 
-template <>
-struct ValueTraits<Vector2> : PlainTraits<Vector2> {
+template <> struct ValueTraits<Vector2> : PlainTraits<Vector2> {
     static std::string Name() { return "Vector2"; }
     static void FromJson(Vector2& d, const Json& j, LoadContext& c) {
         detail::JsonToVector2(d, j, c);
@@ -252,8 +241,7 @@ struct ValueTraits<Vector2> : PlainTraits<Vector2> {
     }
 };
 
-template <>
-struct ValueTraits<Quaternion> : PlainTraits<Quaternion> {
+template <> struct ValueTraits<Quaternion> : PlainTraits<Quaternion> {
     static std::string Name() { return "Quaternion"; }
     static void FromJson(Quaternion& d, const Json& j, LoadContext& c) {
         detail::JsonToQuaternion(d, j, c);
@@ -270,8 +258,7 @@ struct ValueTraits<Quaternion> : PlainTraits<Quaternion> {
 };
 
 // Colours read as 0..1 floats in scene files and as 0..255 bytes in text.
-template <>
-struct ValueTraits<Color> : PlainTraits<Color> {
+template <> struct ValueTraits<Color> : PlainTraits<Color> {
     static std::string Name() { return "Color"; }
     static void FromJson(Color& d, const Json& j, LoadContext& c) { detail::JsonToColor(d, j, c); }
     static std::string ToText(const Color& v) { return ToString(v); }
@@ -285,8 +272,7 @@ struct ValueTraits<Color> : PlainTraits<Color> {
     }
 };
 
-template <class E>
-struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainTraits<E> {
+template <class E> struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainTraits<E> {
     static std::string Name() { return "enum"; }
     static void FromJson(E& d, const Json& j, LoadContext& c) {
         int v = static_cast<int>(d);
@@ -308,8 +294,7 @@ struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainTraits<E> {
     }
 };
 
-template <class E>
-struct ValueTraits<std::vector<E>> {
+template <class E> struct ValueTraits<std::vector<E>> {
     using Element = E;
     static constexpr bool kReference = false;
     static std::string Name() { return "list of " + ValueTraits<E>::Name(); }
@@ -342,8 +327,7 @@ struct ValueTraits<std::vector<E>> {
 };
 
 // A reference to a scene object, by path in scene files and in text.
-template <>
-struct ValueTraits<Ref<GameObject>> {
+template <> struct ValueTraits<Ref<GameObject>> {
     static constexpr bool kReference = true;
     static std::string Name() { return "GameObject"; }
     static void FromJson(Ref<GameObject>& d, const Json& j, LoadContext& c) {
@@ -381,8 +365,7 @@ struct ValueTraits<Ref<GameObject>> {
 
 // A reference to a component: the object's path; the component is the first of the field's
 // type on that object.
-template <class C>
-struct ValueTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, GameObject>>> {
+template <class C> struct ValueTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, GameObject>>> {
     static constexpr bool kReference = true;
     static std::string Name() { return C::StaticType().name; }
     static void FromJson(Ref<C>& d, const Json& j, LoadContext& c) {
@@ -415,8 +398,8 @@ struct ValueTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, GameObject>>> {
             return true;
         }
         GameObject* target = detail::FindLiveObject(t);
-        C* comp = target ? static_cast<C*>(detail::FindComponentOn(target, C::StaticType()))
-                         : nullptr;
+        C* comp =
+            target ? static_cast<C*>(detail::FindComponentOn(target, C::StaticType())) : nullptr;
         if (!comp) {
             e = "no " + C::StaticType().name + " at " + std::string(t);
             return false;

@@ -21,8 +21,8 @@ RunResult RunScript(const std::string& script, const std::string& extraArgs = ""
                     ("cd-runner-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".scn");
     std::ofstream(file) << script;
-    std::string command = std::string(CD_CITYDRIVE_EXE) + " --headless --script " +
-                          file.string() + " " + extraArgs + " 2>&1";
+    std::string command = std::string(CD_CITYDRIVE_EXE) + " --headless --script " + file.string() +
+                          " " + extraArgs + " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
@@ -44,29 +44,34 @@ TEST(ScenarioRunner, ExitCodesAndFailureReport) {
     } cases[] = {
         {"passes", "scene MainMenu\nframes 1\nexpect-scene MainMenu\n", 0, {"passed"}},
         {"failing expectation names line and actual value",
-         "scene MainMenu\n# a comment\n\nframes 1\nexpect-pref-int Graphics 3\n", 1,
+         "scene MainMenu\n# a comment\n\nframes 1\nexpect-pref-int Graphics 3\n",
+         1,
          {":5:", "expect-pref-int Graphics 3", "actual Graphics = 0"}},
         {"failing text shows the actual text",
-         "scene Splash\nexpect-text /Canvas/Title \"NOPE\"\n", 1, {":2:", "CITY DRIVE"}},
+         "scene Splash\nexpect-text /Canvas/Title \"NOPE\"\n",
+         1,
+         {":2:", "CITY DRIVE"}},
         {"unknown command is an unreadable script", "frames 1\nfly away\n", 2, {":2:", "fly"}},
         {"unclosed string", "expect-text /Canvas/Title \"CITY\n", 2, {"not closed"}},
         {"scene only first", "frames 1\nscene MainMenu\n", 2, {"first"}},
         {"missing target reports what is there",
-         "scene MainMenu\nexpect LoadingImage[#3].Dots[0] /x\n", 1, {"holds 1"}},
+         "scene MainMenu\nexpect LoadingImage[#3].Dots[0] /x\n",
+         1,
+         {"holds 1"}},
     };
     for (const Case& c : cases) {
         RunResult r = RunScript(c.script);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
         for (const std::string& m : c.mentions) {
             EXPECT_NE(r.output.find(m), std::string::npos) << c.name << ": " << m << "\n"
-                                                          << r.output;
+                                                           << r.output;
         }
     }
 }
 
 TEST(ScenarioRunner, MissingScriptIsUnreadable) {
-    std::string command = std::string(CD_CITYDRIVE_EXE) +
-                          " --headless --script /nonexistent/none.scn 2>/dev/null";
+    std::string command =
+        std::string(CD_CITYDRIVE_EXE) + " --headless --script /nonexistent/none.scn 2>/dev/null";
     int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }

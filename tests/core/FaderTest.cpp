@@ -14,8 +14,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-std::vector<Fader*> Faders() { return FindObjectsOfType<Fader>(true); }
-
+std::vector<Fader*> Faders() {
+    return FindObjectsOfType<Fader>(true);
+}
 
 // Steps frames until `done` or `limit` frames; returns the frames stepped, -1 on the limit.
 int StepUntil(Runtime& rt, const std::function<bool()>& done, int limit = 600) {
@@ -82,7 +83,8 @@ TEST(Fader, StandsStillAtTimeScaleZero) {
     rt.Frame(kFrame);
     float before = fader->alpha;
     rt.clock().timeScale = 0;
-    StepUntil(rt, [] { return false; }, 60);
+    StepUntil(
+        rt, [] { return false; }, 60);
     EXPECT_EQ(fader->alpha, before);
 }
 

@@ -70,7 +70,8 @@ TEST(Animator, PlaysKeysAndFiresEventsThenFollowsABoolTransition) {
     EXPECT_EQ(rig.recorder->number, 100);
     rig.animator->SetBool("GotHit", false);
     EXPECT_EQ(rig.animator->CurrentState(), "Idle");
-    EXPECT_EQ(rig.log->events, (std::vector<std::string>{"+Idle", "-Idle", "+Hit", "-Hit", "+Idle"}));
+    EXPECT_EQ(rig.log->events,
+              (std::vector<std::string>{"+Idle", "-Idle", "+Hit", "-Hit", "+Idle"}));
 }
 
 TEST(Animator, LoopingClipFiresItsEventEveryPassAndAtEndTransitionsWait) {

@@ -20,9 +20,9 @@ TEST_F(LifecycleTest, CallbacksRunInFrameOrder) {
     GameObject* b = runtime.CreateObject("B");
     b->AddComponent<Recorder>();
     runtime.Frame(0.02); // exactly one fixed step
-    std::vector<std::string> expected = {
-        "A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start",
-        "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"};
+    std::vector<std::string> expected = {"A.Awake",  "A.OnEnable", "B.Awake",       "B.OnEnable",
+                                         "A.Start",  "B.Start",    "A.FixedUpdate", "B.FixedUpdate",
+                                         "A.Update", "B.Update",   "A.LateUpdate",  "B.LateUpdate"};
     EXPECT_EQ(Journal(), expected);
 }
 
@@ -61,7 +61,8 @@ TEST_P(LifecycleCases, Journal) {
     runtime.Frame(kFrame);
     std::vector<std::string> filtered;
     for (auto& s : Journal()) {
-        if (s.find("FixedUpdate") == std::string::npos && s.find("LateUpdate") == std::string::npos) {
+        if (s.find("FixedUpdate") == std::string::npos &&
+            s.find("LateUpdate") == std::string::npos) {
             filtered.push_back(s);
         }
     }
@@ -74,20 +75,24 @@ TEST_P(LifecycleCases, Journal) {
 INSTANTIATE_TEST_SUITE_P(
     Runtime, LifecycleCases,
     ::testing::Values(
-        LifecycleCase{"Untouched", [](Runtime&, GameObject*, Recorder*) {},
-                      {"O.Update", "O.Update"}, 3},
+        LifecycleCase{
+            "Untouched", [](Runtime&, GameObject*, Recorder*) {}, {"O.Update", "O.Update"}, 3},
         LifecycleCase{"DisabledComponent",
                       [](Runtime&, GameObject*, Recorder* r) { r->set_enabled(false); },
-                      {"O.OnDisable"}, 1},
+                      {"O.OnDisable"},
+                      1},
         LifecycleCase{"ObjectSwitchedOff",
                       [](Runtime&, GameObject* o, Recorder*) { o->SetActive(false); },
-                      {"O.OnDisable"}, 1},
+                      {"O.OnDisable"},
+                      1},
         LifecycleCase{"DestroyedDuringItsUpdate",
                       [](Runtime&, GameObject*, Recorder* r) { r->destroySelfInUpdate = true; },
-                      {"O.Update", "O.OnDisable", "O.OnDestroy"}, -1},
+                      {"O.Update", "O.OnDisable", "O.OnDestroy"},
+                      -1},
         LifecycleCase{"HidesItselfDuringUpdate",
                       [](Runtime&, GameObject*, Recorder* r) { r->hideSelfInUpdate = true; },
-                      {"O.Update", "O.OnDisable"}, 2}),
+                      {"O.Update", "O.OnDisable"},
+                      2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveAwakesWhenFirstSwitchedOn) {

@@ -70,11 +70,14 @@ TEST_F(SceneTest, BadFilesAreRefusedNamingFileAndPathAndTheSceneStays) {
         const char* mention;
     } cases[] = {
         {"UnknownType", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "Nope"},
-        {"UnknownField", R"({"objects":[{"name":"A","components":[{"type":"Recorder","nope":1}]}]})",
+        {"UnknownField",
+         R"({"objects":[{"name":"A","components":[{"type":"Recorder","nope":1}]}]})",
          "/A Recorder.nope"},
-        {"BadPath", R"({"objects":[{"name":"A","components":[{"type":"Recorder","other":"/Missing"}]}]})",
+        {"BadPath",
+         R"({"objects":[{"name":"A","components":[{"type":"Recorder","other":"/Missing"}]}]})",
          "/Missing"},
-        {"WrongValue", R"({"objects":[{"name":"A","components":[{"type":"Recorder","number":"x"}]}]})",
+        {"WrongValue",
+         R"({"objects":[{"name":"A","components":[{"type":"Recorder","number":"x"}]}]})",
          "expected an integer"},
         {"NanPosition", R"({"objects":[{"name":"A","position":[0, "nan", 0]}]})", "/A"},
         {"NotJson", R"({"objects": [)", "NotJson.json"},
@@ -86,7 +89,8 @@ TEST_F(SceneTest, BadFilesAreRefusedNamingFileAndPathAndTheSceneStays) {
         log.Clear();
         EXPECT_FALSE(rt.LoadSceneNow(c.file)) << c.file;
         EXPECT_TRUE(log.Contains(LogLevel::Error, std::string(c.file) + ".json")) << c.file;
-        EXPECT_TRUE(log.Contains(c.mention)) << c.file << ": " << (log.Lines().empty() ? "" : log.Lines().back().text);
+        EXPECT_TRUE(log.Contains(c.mention))
+            << c.file << ": " << (log.Lines().empty() ? "" : log.Lines().back().text);
         EXPECT_EQ(rt.ActiveSceneName(), "Good");
         EXPECT_NE(rt.FindByPath("/Holder"), nullptr);
     }
