@@ -47,14 +47,12 @@ void LoadingManager::Update() {
 }
 
 Task<> LoadingManager::LoadNewScene(std::string sceneName) {
-    auto load = Runtime::Current().LoadSceneAsync(sceneName);
-    while (!load->isDone && !load->failed) {
+    bool loaded = co_await LoadSceneWithProgress(std::move(sceneName), [this](float fraction) {
         if (sliderBar) {
-            sliderBar->set_value(LoadFraction(load->progress));
+            sliderBar->set_value(fraction);
         }
-        co_await NextFrame{};
-    }
-    if (load->failed) {
+    });
+    if (!loaded) {
         // The error is logged; give the player the screen back rather than a loading panel
         // that never ends, and allow another request.
         if (LoadingPanel) {

@@ -49,17 +49,23 @@ void Splash::Update() {
 }
 
 Task<> Splash::LoadNewScene(std::string sceneName) {
-    auto load = Runtime::Current().LoadSceneAsync(sceneName);
-    while (!load->isDone && !load->failed) {
-        float fraction = LoadFraction(load->progress);
+    co_await LoadSceneWithProgress(std::move(sceneName), [this](float fraction) {
         if (sliderBar) {
             sliderBar->set_value(fraction);
         }
         if (loadingText) {
             loadingText->text = PercentText(fraction);
         }
+    });
+}
+
+Task<bool> LoadSceneWithProgress(std::string sceneName, std::function<void(float)> show) {
+    auto load = Runtime::Current().LoadSceneAsync(sceneName);
+    while (!load->isDone && !load->failed) {
+        show(LoadFraction(load->progress));
         co_await NextFrame{};
     }
+    co_return !load->failed;
 }
 
 CD_REGISTER(Splash)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/runtime/Component.h"
@@ -33,5 +34,8 @@ private:
 float LoadFraction(float progress);
 // "100%", "50%", "33.33333%": the percentage in general form, seven significant digits.
 std::string PercentText(float fraction);
+// Loads `sceneName` in the background, showing each frame's fraction, until the scene has
+// replaced the current one (the caller is gone by then) or the load failed (returns false).
+Task<bool> LoadSceneWithProgress(std::string sceneName, std::function<void(float)> show);
 
 } // namespace cd
