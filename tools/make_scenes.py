@@ -6,9 +6,14 @@ kept so a layout change is made in one place and the files written again:
     python3 tools/make_scenes.py
 """
 import json
+import math
 import os
+import struct
+import zlib
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
+ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
+ROOT = os.path.join(ASSETS, "scenes")
+BUILD_SETTINGS = os.path.join(ASSETS, "resources", "BuildSettings.json")
 
 YELLOW = "#FFEB04"
 WHITE = "#FFFFFF"
@@ -16,6 +21,13 @@ PANEL = "#1B2436E6"
 ACCENT = "#F2A516"
 BUTTON = "#2E3B55"
 BUTTON_TEXT = "#FFFFFF"
+MUTED = "#C7D2E4"
+LINK = "#24304A"
+DIM = "#05080FB3"
+STAR_GOLD = (255, 201, 40)
+STAR_LINE = (199, 210, 228)
+
+M = "/Menu"  # the menu's components: settings screen, loading manager, handler, rating
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
@@ -123,7 +135,20 @@ def splash():
                         "loadingText": "/Canvas/LoadingText",
                         "sliderBar": "/Canvas/LoadingBar"}]),
         event_system(),
+        ads_manager(),
     ])
+
+
+def ads_manager():
+    """The one ads manager of the run: it survives every scene change from here on. Its ids are
+    the build's, kept in assets/resources/BuildSettings.json."""
+    with open(BUILD_SETTINGS) as f:
+        settings = json.load(f)
+    fields = {key: settings[key] for key in (
+        "TestAds", "VideoAdID", "AdmobAppID", "AdmobInterstitialID", "AdmobRewardedID",
+        "AdmobBannerID")}
+    fields["bannerposition"] = settings["BannerPosition"]
+    return obj("AdsManager", [dict({"type": "AdsManager"}, **fields)])
 
 
 def settings_panel():
@@ -143,6 +168,7 @@ def settings_panel():
                                             "raycastTarget": False}],
                                     [text(name + "Label", label, (0, 0), (200, 64), 24,
                                           "#1B2436", bold=True)])])
+    # Opened from the main button panel; its back button returns there.
     return obj("SettingsPanel", [rect((0, 0), (820, 520)), {"type": "Image", "color": PANEL}], [
         text("Heading", "SETTINGS", (0, 215), (600, 60), 44, WHITE, bold=True),
         text("GraphicsLabel", "GRAPHICS", (0, 170), (600, 36), 24, "#C7D2E4"),
@@ -156,7 +182,9 @@ def settings_panel():
         text("SoundLabel", "SOUND", (0, -70), (600, 36), 24, "#C7D2E4"),
         choice("SoundOn", "ON", -110, -120, "ResumeSound"),
         choice("SoundOff", "OFF", 110, -120, "PauseSound"),
-    ])
+        button("BackButton", "BACK", (0, -212), (220, 56), [(M, "MainMenuHandler.SettingsExit")],
+               font=24),
+    ], active=False)
 
 
 def loading_panel():
@@ -170,14 +198,112 @@ def loading_panel():
                active=False)
 
 
+def menu_button(name, label, pos, size, op, font=28, color=BUTTON):
+    return button(name, label, pos, size, [(M, "MainMenuHandler." + op)], font=font, color=color)
+
+
+def card(name, size, children, active=False, dim=False):
+    """A centred panel. With `dim`, a full-screen shade under it takes every touch, so the
+    buttons of the panel below cannot be pressed through it."""
+    body = obj("Card", [rect((0, 0), size), {"type": "Image", "color": PANEL}], children)
+    if dim:
+        return obj(name, [stretch(), {"type": "Image", "color": DIM}], [body], active)
+    return obj(name, [rect((0, 0), size), {"type": "Image", "color": PANEL}], children, active)
+
+
+def main_panel():
+    return obj("MainPanel", [stretch()], [
+        menu_button("PlayButton", "PLAY", (0, 120), (380, 96), "PlayButton", 40, ACCENT),
+        menu_button("GarageButton", "GARAGE", (0, 10), (380, 76), "Garage"),
+        menu_button("SettingsButton", "SETTINGS", (0, -82), (380, 76), "Settings"),
+        menu_button("AboutButton", "ABOUT", (0, -174), (380, 76), "AboutUs"),
+        menu_button("RewardedVideoButton", "WATCH AN AD", (-470, 10), (240, 76), "RewardedVideo",
+                    22),
+        menu_button("ExitButton", "QUIT", (540, 300), (160, 60), "Exit", 24),
+        menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22, LINK),
+        menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56), "MoreGames", 22, LINK),
+        menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (280, -300), (240, 56),
+                    "PrivacyPolicy", 22, LINK),
+    ])
+
+
+def modes_panel():
+    def mode(name, label, detail, x, op):
+        return button(name, label, (x, 20), (340, 220), [(M, "MainMenuHandler." + op)],
+                      children=[text(name + "Label", label, (0, 30), (320, 60), 34, WHITE,
+                                     bold=True),
+                                text(name + "Detail", detail, (0, -40), (320, 60), 22, MUTED)])
+    return card("ModesPanel", (820, 520), [
+        text("Heading", "CHOOSE A MODE", (0, 205), (600, 60), 44, WHITE, bold=True),
+        mode("FreeModeButton", "FREE MODE", "The city to yourself", -190, "FreeMode"),
+        mode("TrafficModeButton", "TRAFFIC MODE", "Share the road", 190, "TrafficMode"),
+        menu_button("BackButton", "BACK", (0, -205), (220, 56), "ModesBack", 24),
+    ])
+
+
+def about_panel():
+    body = ("City Drive is an open city to drive in: pick a car, make it yours in the garage, "
+            "and take it out alone or with traffic. Missions, speed cameras and pickups pay "
+            "the cash for your next car.")
+    return card("AboutUsPanel", (820, 520), [
+        text("Heading", "ABOUT", (0, 205), (600, 60), 44, WHITE, bold=True),
+        text("Body", body, (0, 40), (700, 220), 26, MUTED),
+        text("Maker", "Made by City Drive Studio", (0, -100), (700, 40), 24, WHITE),
+        menu_button("BackButton", "BACK", (0, -205), (220, 56), "AboutUsExit", 24),
+    ])
+
+
+def exit_confirmation():
+    return card("ExitConfirmation", (620, 300), [
+        text("Question", "QUIT CITY DRIVE?", (0, 70), (560, 60), 40, WHITE, bold=True),
+        menu_button("YesButton", "YES", (-130, -60), (200, 64), "ExitYes"),
+        menu_button("NoButton", "NO", (130, -60), (200, 64), "ExitNO", color=ACCENT),
+    ])
+
+
+def rate_us_panel():
+    """The prompt after a drive. Each star clears the row first, so the row always shows
+    exactly the rating chosen."""
+    R = "/Menu"
+    stars = [button("Star%d" % (i + 1), "", (-200 + 100 * i, 0), (88, 88),
+                    [(R, "RateUsScript.SetAllStarsToEmpty"), (R, "RateUsScript.StarFunction", i)],
+                    color=WHITE, sprite="StarEmpty", children=[])
+             for i in range(5)]
+    return card("RateUsPanel", (760, 470), [
+        text("Heading", "ENJOYING CITY DRIVE?", (0, 185), (700, 60), 40, WHITE, bold=True),
+        text("Ask", "Tap the stars to rate your drive", (0, 130), (700, 40), 24, MUTED),
+        obj("Stars", [rect((0, 40), (520, 100))], stars),
+        button("SubmitButton", "SUBMIT", (0, -60), (260, 64), [(R, "RateUsScript.SubmitButton")],
+               color=ACCENT),
+        menu_button("RateNowButton", "RATE ON THE STORE", (-170, -160), (300, 56), "RateUs", 22),
+        menu_button("LaterButton", "LATER", (170, -160), (300, 56), "RateUsLater", 22),
+    ], dim=True)
+
+
+def rating_submitted_panel():
+    return card("RatingSubmittedPanel", (620, 260), [
+        text("Heading", "THANK YOU!", (0, 50), (560, 60), 44, WHITE, bold=True),
+        text("Body", "Your rating helps us make City Drive better.", (0, -30), (560, 40), 24,
+             MUTED),
+    ], dim=True)
+
+
 def main_menu():
     P = "/Canvas/SettingsPanel/"
+    star_sprites()
     ui = canvas([
         obj("Background", [stretch(), {"type": "Image", "color": "#142033"}]),
         text("Title", "CITY DRIVE", (0, 300), (900, 90), 64, WHITE, bold=True),
+        main_panel(),
+        modes_panel(),
         settings_panel(),
+        about_panel(),
+        exit_confirmation(),
+        rate_us_panel(),
+        rating_submitted_panel(),
         loading_panel(),
     ])
+    S = "/Canvas/RateUsPanel/Card/Stars/"
     write("MainMenu", [
         ui,
         obj("Menu", [
@@ -189,9 +315,70 @@ def main_menu():
              "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"},
             {"type": "LoadingManager", "LoadingPanel": "/Canvas/LoadingPanel",
              "sliderBar": "/Canvas/LoadingPanel/LoadingBar"},
+            {"type": "MainMenuHandler", "ModesPanel": "/Canvas/ModesPanel",
+             "AboutUsPanel": "/Canvas/AboutUsPanel", "RateUsPanel": "/Canvas/RateUsPanel",
+             "SettingsPanel": "/Canvas/SettingsPanel", "BGPanel": "/Canvas/MainPanel",
+             "ExitConfirmation": "/Canvas/ExitConfirmation"},
+            {"type": "RateUsScript", "Empty": "StarEmpty", "Filled": "StarFilled",
+             "Rate_UsPanel": "/Canvas/RateUsPanel",
+             "RatingSubmittedPanel": "/Canvas/RatingSubmittedPanel",
+             "Stars": [S + "Star%d" % (i + 1) for i in range(5)]},
         ]),
         event_system(),
     ])
+
+
+def write_png(path, width, height, pixel):
+    """An 8-bit RGBA PNG; `pixel(x, y)` gives (r, g, b, a) with y down."""
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
+                    for y in range(height))
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def star_outline(cx, cy, outer, inner):
+    points = []
+    for i in range(10):
+        radius = outer if i % 2 == 0 else inner
+        angle = math.pi / 2 + i * math.pi / 5
+        points.append((cx + radius * math.cos(angle), cy - radius * math.sin(angle)))
+    return points
+
+
+def inside(points, x, y):
+    hit = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            hit = not hit
+    return hit
+
+
+def star_sprites(size=96):
+    """The rating stars: a gold star for a chosen one, an outline for the others. Four samples
+    a side smooth the edges."""
+    folder = os.path.join(ASSETS, "textures")
+    os.makedirs(folder, exist_ok=True)
+    c = size / 2
+    outer = star_outline(c, c + 2, size * 0.47, size * 0.19)
+    hole = star_outline(c, c + 2, size * 0.47 - 7, size * 0.19 - 3)
+    def coverage(x, y, shape):
+        n = 4
+        return sum(inside(shape, x + (i + 0.5) / n, y + (j + 0.5) / n)
+                   for i in range(n) for j in range(n)) / (n * n)
+    def filled(x, y):
+        a = coverage(x, y, outer)
+        return (*STAR_GOLD, round(255 * a))
+    def empty(x, y):
+        a = coverage(x, y, outer) - coverage(x, y, hole)
+        return (*STAR_LINE, round(255 * max(0.0, a)))
+    write_png(os.path.join(folder, "StarFilled.png"), size, size, filled)
+    write_png(os.path.join(folder, "StarEmpty.png"), size, size, empty)
 
 
 if __name__ == "__main__":

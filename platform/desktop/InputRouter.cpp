@@ -57,7 +57,7 @@ void InputRouter::Open() {
 }
 
 Vector3 InputRouter::TiltFromPointer(float x, float width) {
-    float lean = width > 0 ? Mathf::Clamp(x / width * 2 - 1, -1, 1) : 0;
+    float lean = width > 0 ? Mathf::Clamp(x / width * 2 - 1, -1.0f, 1.0f) : 0;
     return {lean, 0, -std::sqrt(std::max(0.0f, 1 - lean * lean))};
 }
 

@@ -20,7 +20,7 @@ SpatialMix SpatialMix::Compute(const Vector3& listener, const Quaternion& listen
     }
     Vector3 local = Quaternion::Inverse(listenerRotation) * (source - listener);
     float distance = local.Magnitude();
-    float pan = distance > 1e-4f ? Mathf::Clamp(local.x / distance, -1, 1) : 0;
+    float pan = distance > 1e-4f ? Mathf::Clamp(local.x / distance, -1.0f, 1.0f) : 0;
     // Equal power: the sound keeps its loudness as it moves from one side to the other.
     float angle = (pan + 1) * Mathf::PI * 0.25f;
     float gain = Attenuation(distance);

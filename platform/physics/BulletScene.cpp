@@ -40,7 +40,15 @@ const Transform* BodyTransform(const ColliderRecord& record) {
 }
 
 uint64_t StampOf(const ColliderRecord& record) {
-    return ChainStamp(&record.collider->transform(), BodyTransform(record));
+    return ChainStamp(&record.owner->transform(), BodyTransform(record));
+}
+
+// Starts loading what checking this record will read.
+void Prefetch(const ColliderRecord& record) {
+    __builtin_prefetch(record.collider);
+    const auto* transform = reinterpret_cast<const char*>(&record.owner->transform());
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + sizeof(Transform) - 1); // its version is its last field
 }
 
 // Whether the object and every parent are still active: while an object is switched off,
@@ -99,6 +107,7 @@ BulletScene::BulletScene()
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     world_->getSolverInfo().m_numIterations = kSolverIterations;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    dispatcher_->setNearCallback(&BulletScene::NearCallback);
 }
 
 BulletScene::~BulletScene() {
@@ -193,12 +202,47 @@ bool BulletScene::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a,
     return !oa->isStaticOrKinematicObject() || !ob->isStaticOrKinematicObject();
 }
 
+// Trigger pairs only need a yes or no, which the contact tracker answers far more cheaply
+// than Bullet's contact generation (deep overlaps would run EPA every step).
+void BulletScene::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                               const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->hasContactResponse() && b->hasContactResponse()) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+}
+
+void BulletScene::ShapesOf(const btCollisionObject& object, std::vector<PlacedShape>& out) const {
+    const int index = object.getUserIndex();
+    if (index < 0 || index >= static_cast<int>(slots_.size()) ||
+        slots_[index].generation != object.getUserIndex2()) {
+        return;
+    }
+    const Slot& slot = slots_[index];
+    if (const ColliderRecord* record = slot.collider) {
+        // A trigger riding on a body is placed before each step; after it, follow the body.
+        const btTransform pose = record->body
+                                     ? record->body->body->getWorldTransform() * record->localToBody
+                                     : object.getWorldTransform();
+        out.push_back({record, record->shape.shape.get(), pose});
+        return;
+    }
+    if (const BodyRecord* body = slot.body) {
+        const btTransform& pose = body->body->getWorldTransform();
+        for (const ColliderRecord* record : body->solids) {
+            out.push_back({record, record->shape.shape.get(), pose * record->localToBody});
+        }
+    }
+}
+
 // ------------------------------------------------------------------ colliders
 
 void BulletScene::Add(Collider& collider) {
     auto owned = std::make_unique<ColliderRecord>();
     ColliderRecord& record = *owned;
     record.collider = &collider;
+    record.owner = collider.gameObject();
     record.serial = nextSerial_++;
     record.handle = Claim(&record, nullptr);
     collider.record_ = &record;
@@ -558,7 +602,17 @@ void BulletScene::Sync() {
     for (auto& body : bodies_) {
         SyncBody(*body);
     }
-    for (size_t i = 0; i < colliders_.size(); ++i) {
+    // A scene holds thousands of colliders that never change; checking them is a walk over
+    // memory, so the next ones are fetched while this one is compared.
+    constexpr size_t kAhead = 8;
+    const size_t count = colliders_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) {
+            __builtin_prefetch(colliders_[i + 2 * kAhead].get());
+        }
+        if (i + kAhead < count) {
+            Prefetch(*colliders_[i + kAhead]);
+        }
         SyncCollider(*colliders_[i]);
     }
     for (auto& body : bodies_) {
@@ -614,7 +668,7 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
     }
     const uint64_t stamp = StampOf(record);
     const bool moved = stamp != record.stamp;
-    if (collider.geometry() != record.geometry ||
+    if (!collider.HasGeometry(record.geometry) ||
         (moved && collider.transform().lossyScale() != record.scale)) {
         BodyRecord* body = record.body;
         Detach(record);
@@ -628,7 +682,7 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
         record.stamp = stamp;
         PlaceCollider(record);
     }
-    const int layer = collider.gameObject()->layer();
+    const int layer = record.owner->layer();
     if (layer != record.layer) {
         record.layer = layer;
         if (record.object) {
@@ -686,7 +740,7 @@ void BulletScene::Step(float deltaTime) {
     world_->stepSimulation(deltaTime, 0, deltaTime);
     WriteBack();
     ++steps_;
-    tracker_.Collect(*this, *dispatcher_);
+    tracker_.Collect(*this, *dispatcher_, pairCache());
     tracker_.Deliver();
 }
 

@@ -41,13 +41,16 @@ public:
     // A collider's velocity at a world point as the last step began.
     btVector3 VelocityAt(const ColliderRecord& record, const btVector3& point) const;
 
+    // The colliders a Bullet object carries, where they stand after the last step.
+    void ShapesOf(const btCollisionObject& object, std::vector<PlacedShape>& out) const;
+
     void SetIgnoreLayers(int layerA, int layerB, bool ignore);
     const CollisionMatrix& matrix() const { return matrix_; }
     Vector3 gravity() const { return gravity_; }
     void SetGravity(const Vector3& gravity);
 
     btDiscreteDynamicsWorld& world() { return *world_; }
-    btBroadphaseInterface& broadphase() { return *broadphase_; }
+    btOverlappingPairCache& pairCache() { return *broadphase_->getOverlappingPairCache(); }
 
 private:
     struct Slot {
@@ -58,6 +61,8 @@ private:
     struct PairFilter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
     };
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
 
     ObjectHandle Claim(ColliderRecord* collider, BodyRecord* body);
     void Release(ObjectHandle handle);

@@ -16,6 +16,10 @@ public:
     int direction = 1; // 0 X, 1 Y, 2 Z
 
     ColliderGeometry geometry() const override;
+    bool HasGeometry(const ColliderGeometry& built) const override {
+        return built.center == center && built.radius == radius && built.height == height &&
+               built.direction == direction;
+    }
 };
 
 } // namespace cd

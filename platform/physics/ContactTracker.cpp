@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/physics/BulletScene.h"
+#include "platform/physics/TriggerOverlap.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/store/Store.h"
 
@@ -13,47 +14,85 @@ namespace {
 // Bullet keeps resting contacts a hair apart; within this they still touch.
 constexpr btScalar kTouchSlop = 0.01f;
 
+// Children of a compound are tested only where their boxes meet.
+bool BoxesMeet(const PlacedShape& x, const PlacedShape& y) {
+    btVector3 minX, maxX, minY, maxY;
+    x.shape->getAabb(x.pose, minX, maxX);
+    y.shape->getAabb(y.pose, minY, maxY);
+    return TestAabbAgainstAabb2(minX, maxX, minY, maxY);
+}
+
 } // namespace
 
-void ContactTracker::Collect(const BulletScene& scene, btDispatcher& dispatcher) {
-    GatherSamples(scene, dispatcher);
+void ContactTracker::Collect(const BulletScene& scene, btDispatcher& dispatcher,
+                             btOverlappingPairCache& pairs) {
+    samples_.clear();
+    GatherHits(scene, dispatcher);
+    GatherTriggers(scene, pairs);
+    // Bullet may report one pair several times (a body's compound children, a mesh's
+    // triangles): sorted, the duplicates sit side by side.
+    std::sort(samples_.begin(), samples_.end(), [](const Sample& x, const Sample& y) {
+        return std::tie(x.key, x.order) < std::tie(y.key, y.order);
+    });
     Diff(scene);
 }
 
-// Bullet may report one pair in several manifolds (a body's compound children, a mesh's
-// triangles), so points are gathered per collider pair and sorted, duplicates side by side.
-void ContactTracker::GatherSamples(const BulletScene& scene, btDispatcher& dispatcher) {
-    samples_.clear();
+void ContactTracker::GatherHits(const BulletScene& scene, btDispatcher& dispatcher) {
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        const int points = manifold->getNumContacts();
-        if (points == 0) {
-            continue;
-        }
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
-        const bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
-        // A trigger counts only real overlap; a solid pair also counts resting contact.
-        const btScalar limit = trigger ? 0 : kTouchSlop;
-        for (int p = 0; p < points; ++p) {
+        for (int p = 0, n = manifold->getNumContacts(); p < n; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > limit) {
+            if (point.getDistance() > kTouchSlop) {
                 continue;
             }
             const ColliderRecord* first = scene.Resolve(a, point.m_index0);
             const ColliderRecord* second = scene.Resolve(b, point.m_index1);
-            if (!first || !second || first == second) {
-                continue;
+            if (first && second && first != second) {
+                AddSample(first, second, &point);
             }
-            PairKey key{std::min(first->serial, second->serial),
-                        std::max(first->serial, second->serial)};
-            samples_.push_back({key, uint32_t(samples_.size()), first, second, &point});
         }
     }
-    std::sort(samples_.begin(), samples_.end(), [](const Sample& x, const Sample& y) {
-        return std::tie(x.key, x.order) < std::tie(y.key, y.order);
-    });
+}
+
+// Bullet leaves trigger pairs to us (see BulletScene::NearCallback): each broadphase pair with
+// a trigger is tested collider by collider where the step left them.
+void ContactTracker::GatherTriggers(const BulletScene& scene, btOverlappingPairCache& pairs) {
+    const btBroadphasePairArray& array = pairs.getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(array[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(array[i].m_pProxy1->m_clientObject);
+        if (!a->hasContactResponse() || !b->hasContactResponse()) {
+            TestTriggerPair(scene, *a, *b);
+        }
+    }
+}
+
+void ContactTracker::TestTriggerPair(const BulletScene& scene, const btCollisionObject& a,
+                                     const btCollisionObject& b) {
+    shapesA_.clear();
+    shapesB_.clear();
+    scene.ShapesOf(a, shapesA_);
+    scene.ShapesOf(b, shapesB_);
+    const bool several = shapesA_.size() > 1 || shapesB_.size() > 1;
+    for (const PlacedShape& x : shapesA_) {
+        for (const PlacedShape& y : shapesB_) {
+            if (x.record == y.record || (several && !BoxesMeet(x, y))) {
+                continue;
+            }
+            if (ShapesOverlap(*x.shape, x.pose, *y.shape, y.pose)) {
+                AddSample(x.record, y.record, nullptr);
+            }
+        }
+    }
+}
+
+void ContactTracker::AddSample(const ColliderRecord* first, const ColliderRecord* second,
+                               const btManifoldPoint* point) {
+    PairKey key{std::min(first->serial, second->serial), std::max(first->serial, second->serial)};
+    samples_.push_back({key, uint32_t(samples_.size()), first, second, point});
 }
 
 // Merges this step's pairs (sorted samples) with the last step's (sorted active pairs).

@@ -17,7 +17,8 @@ class BulletScene;
 class ContactTracker {
 public:
     // Diffs the pairs touching after this step with the last step's and queues the events.
-    void Collect(const BulletScene& scene, btDispatcher& dispatcher);
+    void Collect(const BulletScene& scene, btDispatcher& dispatcher,
+                 btOverlappingPairCache& pairs);
     // Calls the queued events' components, in order.
     void Deliver();
     // A collider left the world: its pairs end now. A trigger pair that had announced its
@@ -37,8 +38,9 @@ private:
         uint32_t order;
         const ColliderRecord* first;  // manifold body 0
         const ColliderRecord* second; // manifold body 1
-        const btManifoldPoint* point;
+        const btManifoldPoint* point; // hits only
     };
+
     struct ActivePair {
         PairKey key;
         const ColliderRecord* low = nullptr; // live while the pair is: Forget drops it first
@@ -54,7 +56,12 @@ private:
         Collision lowSees, highSees; // hits only
     };
 
-    void GatherSamples(const BulletScene& scene, btDispatcher& dispatcher);
+    void GatherHits(const BulletScene& scene, btDispatcher& dispatcher);
+    void GatherTriggers(const BulletScene& scene, btOverlappingPairCache& pairs);
+    void TestTriggerPair(const BulletScene& scene, const btCollisionObject& a,
+                         const btCollisionObject& b);
+    void AddSample(const ColliderRecord* first, const ColliderRecord* second,
+                   const btManifoldPoint* point);
     void Diff(const BulletScene& scene);
     Event MakeEnter(const BulletScene& scene, const ActivePair& pair, size_t firstSample,
                     size_t endSample) const;
@@ -65,6 +72,7 @@ private:
     void Send(const Event& event, Collider* receiver, Collider* other, const Collision* hit);
 
     std::vector<Sample> samples_;
+    std::vector<PlacedShape> shapesA_, shapesB_;
     std::vector<ActivePair> active_; // sorted by key
     std::vector<ActivePair> merged_;
     std::vector<Event> pending_;

@@ -14,6 +14,7 @@
 
 namespace cd {
 
+class GameObject;
 struct BodyRecord;
 
 // Which record a Bullet object stands for. It travels in the object's user indices (slot,
@@ -23,24 +24,25 @@ struct ObjectHandle {
     int generation = 0;
 };
 
-// The world's side of one collider that is switched on.
+// The world's side of one collider that is switched on. The fields every step reads come
+// first, so that checking a collider touches as little memory as possible.
 struct ColliderRecord {
     Collider* collider = nullptr;
-    uint32_t serial = 0; // order of switching on: sorts pairs and query results
-    BodyRecord* body = nullptr; // the body it moves with; null for a static collider
-
-    // As last built; compared before each step.
-    ColliderGeometry geometry;
-    std::string meshName; // geometry.meshName points here, not into the component
-    Vector3 scale;
-    bool isTrigger = false;
-    int layer = 0;
+    const GameObject* owner = nullptr; // the collider's object
+    BodyRecord* body = nullptr;        // the body it moves with; null for a static collider
     // The transform chain as last placed: to the root for a static collider, up to the body's
     // object for one on a body.
     uint64_t stamp = 0;
+    uint32_t serial = 0; // order of switching on: sorts pairs and query results
+    int layer = 0;
+    bool isTrigger = false;
+    // As last built; compared before each step.
+    ColliderGeometry geometry;
+    BuiltShape shape; // empty while refused
+    Vector3 scale;
 
-    BuiltShape shape;    // empty while refused
-    std::string refusal; // the last reason logged, so a refusal is logged once
+    std::string meshName; // geometry.meshName points here, not into the component
+    std::string refusal;  // the last reason logged, so a refusal is logged once
     // Its own Bullet object: static solids and every trigger. Solids on a body are children
     // of the body's compound shape instead.
     std::unique_ptr<btCollisionObject> object;
@@ -86,6 +88,13 @@ struct BodyRecord {
     btVector3 stepLinear{0, 0, 0};
     btVector3 stepAngular{0, 0, 0};
     btVector3 stepCentre{0, 0, 0};
+};
+
+// One collider's shape where it stands in the world.
+struct PlacedShape {
+    const ColliderRecord* record;
+    const btCollisionShape* shape;
+    btTransform pose;
 };
 
 } // namespace cd

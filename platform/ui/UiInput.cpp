@@ -35,6 +35,9 @@ bool UiInput::ClickAt(Vector2 screenPoint, std::string* reason) {
     }
     Graphic* hit = nullptr;
     Selectable* target = EventSystem::SelectableAt(screenPoint, &hit);
+    // Judged before the press: a button may hide its own panel when clicked.
+    bool usable = target && target->IsInteractable();
+    std::string targetPath = target ? target->gameObject()->Path() : "";
     events->PointerDown(screenPoint);
     events->PointerUp(screenPoint);
     if (!hit) {
@@ -44,8 +47,8 @@ bool UiInput::ClickAt(Vector2 screenPoint, std::string* reason) {
         return Fail(reason, hit->gameObject()->Path() + " is under the pointer at " +
                                 PointText(screenPoint) + " and takes no clicks");
     }
-    if (!target->IsInteractable()) {
-        return Fail(reason, target->gameObject()->Path() + " is not interactable");
+    if (!usable) {
+        return Fail(reason, targetPath + " is not interactable");
     }
     return true;
 }

@@ -1,0 +1,363 @@
+#include "platform/desktop/DesktopApp.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include "app/ScenarioRunner.h"
+#include "platform/app/Application.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/desktop/GlHeaders.h"
+#include "platform/desktop/InputRouter.h"
+#include "platform/desktop/MixerAudioBackend.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/Screenshot.h"
+#include "platform/desktop/UiPainter.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Log.h"
+#include "platform/ui/Screen.h"
+
+namespace cd {
+namespace {
+
+DesktopApp* activeApp = nullptr;
+
+double NowSeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+double MsSince(double start) { return (NowSeconds() - start) * 1000.0; }
+
+// Scenario scripts save their pictures where the test asks: `screenshot FILE`, relative to the
+// working folder. Headless the command passes without writing; in a window it writes the PNG.
+std::string ScreenshotCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    if (auto usage = scenario::NeedArgs(line, 1, "screenshot FILE"); !usage.empty()) {
+        return usage;
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app) {
+        return "";
+    }
+    std::string error;
+    return app->SaveScreenshot(line.args[0], error) ? "" : error;
+}
+
+void StyleOverlay() {
+    ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::StyleColorsDark(&style);
+    style.WindowRounding = 8;
+    style.FrameRounding = 4;
+    style.GrabRounding = 4;
+    style.WindowBorderSize = 0;
+    style.Colors[ImGuiCol_WindowBg].w = 0.92f;
+}
+
+} // namespace
+
+int RunDesktop(Game& game, const LaunchOptions& options) {
+    DesktopApp app(game, options);
+    std::string error;
+    if (!app.Open(error)) {
+        std::fprintf(stderr, "citydrive: %s\n", error.c_str());
+        return 2;
+    }
+    return options.script ? app.RunScenario(*options.script) : app.RunGame();
+}
+
+DesktopApp* DesktopApp::Active() { return activeApp; }
+
+DesktopApp::DesktopApp(Game& game, const LaunchOptions& options)
+    : game_(game), options_(options), scripted_(options.script.has_value()),
+      pacer_(options.fpsCap) {}
+
+DesktopApp::~DesktopApp() {
+    if (activeApp == this) {
+        activeApp = nullptr;
+    }
+    // The game's objects hold sounds and textures: end the run while the devices still exist.
+    game_.Shutdown();
+    AudioSystem::SetBackend(nullptr);
+    Application::SetUrlOpener(nullptr);
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    input_.reset();
+    painter_.reset();
+    renderer_.reset();
+    textures_.reset();
+    meshes_.reset();
+    window_.Close();
+    SDL_Quit();
+}
+
+bool DesktopApp::Open(std::string& error) {
+    WindowSettings settings{options_.width, options_.height, options_.fullscreen, options_.vsync};
+    if (!window_.Open(settings, error)) {
+        return false;
+    }
+    textures_ = std::make_unique<TextureCache>();
+    meshes_ = std::make_unique<MeshCache>();
+    renderer_ = std::make_unique<SceneRenderer>(*meshes_, *textures_);
+    if (!renderer_->Init(error)) {
+        return false;
+    }
+    InitImGui();
+    painter_ = std::make_unique<UiPainter>(fonts_, *textures_);
+    input_ = std::make_unique<InputRouter>(window_);
+    input_->Open();
+    InstallServices();
+    SyncScreen();
+    activeApp = this;
+    ScenarioRunner::Register("screenshot", ScreenshotCommand);
+    return true;
+}
+
+void DesktopApp::InitImGui() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // Nothing of the overlay's layout is written into the player's working folder.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    fonts_.Load(*io.Fonts);
+    StyleOverlay();
+    ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.glContext());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imgui_ = true;
+}
+
+void DesktopApp::InstallServices() {
+    if (auto mixer = MixerAudioBackend::Open()) {
+        silent_ = false;
+        AudioSystem::SetBackend(std::move(mixer));
+    }
+    if (!scripted_) {
+        // A scenario records the addresses it opens; only a player's run opens a browser.
+        Application::SetUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0) {
+                Log::Warning("Cannot open " + url + ": " + SDL_GetError());
+            }
+        });
+    }
+}
+
+int DesktopApp::RunGame() {
+    if (!game_.Boot()) {
+        return 1;
+    }
+    while (!quit_) {
+        PlayFrame(pacer_.BeginFrame());
+        if (Application::quitRequested() || !game_.Running()) {
+            break;
+        }
+        pacer_.WaitForCap();
+    }
+    return 0;
+}
+
+int DesktopApp::RunScenario(const std::filesystem::path& script) {
+    // The runner steps the game by its own fixed delta; each step is also shown.
+    ScenarioRunner runner(game_, [this](double delta) {
+        PlayFrame(delta);
+        if (quit_) {
+            // Closing the window ends the scenario: the remaining lines fail as not running.
+            game_.Shutdown();
+        }
+    });
+    return runner.RunFile(script);
+}
+
+void DesktopApp::PlayFrame(double delta) {
+    stats_.frame.Add(static_cast<float>(delta * 1000));
+    PumpEvents();
+    if (quit_ || !game_.Running()) {
+        return;
+    }
+    input_->Update();
+    WatchRuntime();
+    SyncScreen();
+    double start = NowSeconds();
+    frameStartSeconds_ = lastFixedStepSeconds_ = 0;
+    game_.Frame(delta);
+    stats_.update.Add(static_cast<float>(MsSince(start)));
+    stats_.physics.Add(lastFixedStepSeconds_ > frameStartSeconds_ && frameStartSeconds_ > 0
+                           ? static_cast<float>((lastFixedStepSeconds_ - frameStartSeconds_) * 1000)
+                           : 0.0f);
+    if (!game_.Running() || (minimised_ && !scripted_)) {
+        return;
+    }
+    double drawStart = NowSeconds();
+    DrawFrame();
+    SaveRequestedScreenshot();
+    window_.Present();
+    stats_.draw.Add(static_cast<float>(MsSince(drawStart)));
+}
+
+void DesktopApp::WatchRuntime() {
+    // Each boot makes a new Runtime; the timing hooks go with the old one.
+    Runtime* runtime = &game_.runtime();
+    if (runtime == watched_) {
+        return;
+    }
+    watched_ = runtime;
+    runtime->AddHook(FramePhase::FrameStart, [this] { frameStartSeconds_ = NowSeconds(); });
+    runtime->AddHook(FramePhase::FixedStep, [this] { lastFixedStepSeconds_ = NowSeconds(); });
+}
+
+void DesktopApp::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
+}
+
+void DesktopApp::HandleEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_QUIT) {
+        quit_ = true;
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        HandleWindowEvent(event);
+        return;
+    }
+    if (HandleBackendKey(event) || scripted_) {
+        // A scenario plays the game through its own commands; stray devices stay out of it.
+        return;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    bool overlay = overlay_.visible();
+    input_->Handle(event, overlay && io.WantCaptureMouse, overlay && io.WantCaptureKeyboard);
+}
+
+void DesktopApp::HandleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        SyncScreen();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        NotifyPaused(true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        NotifyPaused(false);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        input_->ReleaseAll();
+        NotifyPaused(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        NotifyPaused(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopApp::NotifyPaused(bool paused) {
+    // Scenarios must not depend on where a window manager puts the focus.
+    if (scripted_ || paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    Application::NotifyPaused(paused);
+}
+
+bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return false;
+    }
+    SDL_Keycode key = event.key.keysym.sym;
+    bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    bool backendKey = key == SDLK_F1 || key == SDLK_F12 ||
+                      (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+    if (!backendKey) {
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        if (key == SDLK_F1) {
+            overlay_.Toggle();
+        } else if (key == SDLK_F12) {
+            screenshotRequested_ = true;
+        } else {
+            window_.ToggleFullscreen();
+        }
+    }
+    return true;
+}
+
+void DesktopApp::SyncScreen() {
+    Screen::SetResolution(window_.PixelWidth(), window_.PixelHeight());
+    Screen::SetDpi(window_.Dpi());
+}
+
+void DesktopApp::DrawFrame() {
+    int width = window_.PixelWidth(), height = window_.PixelHeight();
+    renderer_->Render(width, height);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& widgets = *ImGui::GetBackgroundDrawList();
+    int firstVertex = widgets.VtxBuffer.Size;
+    painter_->Paint(widgets, width, height);
+    // The painter works in drawable pixels; ImGui lays out in window units on dense screens.
+    float ratio = window_.PixelRatio();
+    if (ratio != 1.0f) {
+        for (int i = firstVertex; i < widgets.VtxBuffer.Size; ++i) {
+            widgets.VtxBuffer[i].pos.x /= ratio;
+            widgets.VtxBuffer[i].pos.y /= ratio;
+        }
+    }
+    const SceneRenderer::Counters& counters = renderer_->counters();
+    DevOverlay::Extras extras{counters.drawn, counters.culled, 0, silent_};
+    if (auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend())) {
+        extras.voices = mixer->VoiceCount();
+    }
+    overlay_.Draw(game_.runtime(), stats_, extras);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (game_.runtime().clock().frameCount % 120 == 0) {
+        textures_->Sweep();
+        meshes_->Sweep();
+    }
+}
+
+void DesktopApp::SaveRequestedScreenshot() {
+    if (!screenshotRequested_) {
+        return;
+    }
+    screenshotRequested_ = false;
+    std::filesystem::path file = Screenshot::NewFileIn(game_.DataDir() / "screenshots");
+    std::string error;
+    Screenshot shot = Screenshot::Capture(window_.PixelWidth(), window_.PixelHeight());
+    if (shot.SavePng(file, error)) {
+        Log::Info("Screenshot saved to " + file.string());
+    } else {
+        Log::Warning("Screenshot not saved: " + error);
+    }
+}
+
+bool DesktopApp::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    if (!game_.Running()) {
+        error = "the game is not running";
+        return false;
+    }
+    DrawFrame();
+    Screenshot shot = Screenshot::Capture(window_.PixelWidth(), window_.PixelHeight());
+    window_.Present();
+    if (!shot.SavePng(file, error)) {
+        return false;
+    }
+    Log::Info("Screenshot saved to " + file.string());
+    return true;
+}
+
+} // namespace cd

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "app/LaunchOptions.h"
+#include "platform/desktop/DevOverlay.h"
+#include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/FramePacer.h"
+#include "platform/desktop/FrameStats.h"
+#include "platform/desktop/MeshCache.h"
+#include "platform/desktop/TextureCache.h"
+#include "platform/desktop/Window.h"
+
+union SDL_Event;
+
+namespace cd {
+
+class InputRouter;
+class SceneRenderer;
+class UiPainter;
+
+// Plays the game in a window: boots it, runs the frame loop on the real clock (vsync, and
+// --fps-cap), feeds the devices in, and draws the world, the widgets and the developer overlay
+// after every game frame. Returns 0 when the player closes the window or the game quits, 2
+// when there is no display or no OpenGL 3.3 (with the reason on standard error). With
+// --script it plays the scenario in the window and returns the scenario's result.
+int RunDesktop(Game& game, const LaunchOptions& options);
+
+class DesktopApp {
+public:
+    DesktopApp(Game& game, const LaunchOptions& options);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    bool Open(std::string& error);
+    int RunGame();
+    int RunScenario(const std::filesystem::path& script);
+
+    // Draws the game as it stands and saves the picture; the frame is presented as well.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+    // The app running now, for the scenario's screenshot command; null outside RunDesktop.
+    static DesktopApp* Active();
+
+private:
+    void PlayFrame(double delta);
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_Event& event);
+    bool HandleBackendKey(const SDL_Event& event);
+    void NotifyPaused(bool paused);
+    void WatchRuntime();
+    void SyncScreen();
+    void DrawFrame();
+    void SaveRequestedScreenshot();
+    void InitImGui();
+    void InstallServices();
+
+    Game& game_;
+    LaunchOptions options_;
+    bool scripted_ = false;
+    // The window and its context first: the GPU objects below must go before it does.
+    Window window_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<MeshCache> meshes_;
+    FontLibrary fonts_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<UiPainter> painter_;
+    std::unique_ptr<InputRouter> input_;
+    DevOverlay overlay_;
+    FrameStats stats_;
+    FramePacer pacer_;
+    bool imgui_ = false;
+    bool silent_ = true;
+    bool quit_ = false;
+    bool paused_ = false;
+    bool minimised_ = false;
+    bool screenshotRequested_ = false;
+    const Runtime* watched_ = nullptr;
+    double frameStartSeconds_ = 0;
+    double lastFixedStepSeconds_ = 0;
+    double drawMs_ = 0;
+};
+
+} // namespace cd

@@ -1,0 +1,296 @@
+#include "platform/driving/RaycastCar.h"
+
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/driving/VehicleWheel.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Time.h"
+
+namespace cd {
+
+CD_REGISTER(RaycastCar)
+
+namespace {
+
+constexpr float kMsToKmh = 3.6f;
+constexpr int kFewestWheels = 3; // fewer cannot stand
+// A car left standing with no pedal is held by its brakes at this share of their force, so it
+// does not creep down a slope or roll after a push.
+constexpr float kParkingBrake = 0.5f;
+// A held handbrake lets the rear tyres slide this much earlier: the car can be thrown round.
+constexpr float kHandbrakeGrip = 0.6f;
+
+} // namespace
+
+void RaycastCar::Reflect(Reflector<RaycastCar>& r) {
+    r.Field("torqueCurveRpm", &RaycastCar::torqueCurveRpm)
+        .Field("torqueCurveNm", &RaycastCar::torqueCurveNm)
+        .Field("idleRpm", &RaycastCar::idleRpm)
+        .Field("maxRpm", &RaycastCar::maxRpm)
+        .Field("heatRate", &RaycastCar::heatRate)
+        .Field("coolRate", &RaycastCar::coolRate)
+        .Field("gearRatios", &RaycastCar::gearRatios)
+        .Field("reverseRatio", &RaycastCar::reverseRatio)
+        .Field("finalDrive", &RaycastCar::finalDrive)
+        .Field("shiftUpRpm", &RaycastCar::shiftUpRpm)
+        .Field("shiftDownRpm", &RaycastCar::shiftDownRpm)
+        .Field("shiftTime", &RaycastCar::shiftTime)
+        .Field("brakeForce", &RaycastCar::brakeForce)
+        .Field("handbrakeForce", &RaycastCar::handbrakeForce)
+        .Field("maxSteerAngle", &RaycastCar::maxSteerAngle)
+        .Field("highSpeedSteerAngle", &RaycastCar::highSpeedSteerAngle)
+        .Field("steerEaseSpeed", &RaycastCar::steerEaseSpeed)
+        .Field("steerRate", &RaycastCar::steerRate)
+        .Field("airDrag", &RaycastCar::airDrag)
+        .Field("rollingResistance", &RaycastCar::rollingResistance)
+        .Field("engineSound", &RaycastCar::engineSound)
+        .Field("currentGear", &RaycastCar::currentGear)
+        .Field("changingGear", &RaycastCar::changingGear)
+        .Field("engineRpm", &RaycastCar::engineRpm)
+        .Field("engineHeat", &RaycastCar::engineHeat)
+        .Op("StopDead", &RaycastCar::StopDead)
+        .Op("ReleaseSpeed", &RaycastCar::ReleaseSpeed);
+}
+
+EngineSetup RaycastCar::Engine() const {
+    return {torqueCurveRpm, torqueCurveNm, maxRpm, heatRate, coolRate};
+}
+
+GearboxSetup RaycastCar::Gears() const {
+    return {gearRatios, reverseRatio, finalDrive, shiftUpRpm, shiftDownRpm, shiftTime, idleRpm,
+            maxRpm};
+}
+
+float RaycastCar::SpeedKmh() const { return std::fabs(forwardSpeed_) * kMsToKmh; }
+
+Rigidbody* RaycastCar::body() const { return body_.get(); }
+
+void RaycastCar::HoldSpeed(float kmh) { heldSpeed_ = kmh / kMsToKmh; }
+
+void RaycastCar::StopDead() {
+    heldSpeed_.reset();
+    gearbox_.Reset();
+    steerAngle_ = 0;
+    forwardSpeed_ = 0;
+    if (Rigidbody* rb = body()) {
+        rb->set_velocity(Vector3::zero());
+        rb->set_angularVelocity(Vector3::zero());
+    }
+}
+
+// ------------------------------------------------------------------ creation
+
+void RaycastCar::Awake() {
+    body_ = GetComponent<Rigidbody>();
+    std::vector<VehicleWheel*> wheels = gameObject()->GetComponentsInChildren<VehicleWheel>(true);
+    if (std::string reason = Validate(wheels); !reason.empty()) {
+        Refuse(reason);
+        return;
+    }
+    Mount(wheels);
+}
+
+std::string RaycastCar::Validate(const std::vector<VehicleWheel*>& wheels) const {
+    if (!body()) {
+        return "the car has no Rigidbody";
+    }
+    if (!(body()->mass > 0) || !std::isfinite(body()->mass)) {
+        return "the car's mass must be positive";
+    }
+    if (!transform().position().IsFinite()) {
+        return "the car's position is not a number";
+    }
+    if (static_cast<int>(wheels.size()) < kFewestWheels) {
+        return "the car has " + std::to_string(wheels.size()) + " wheels (VehicleWheel), needs " +
+               std::to_string(kFewestWheels) + " or more";
+    }
+    bool driven = false, steers = false;
+    for (VehicleWheel* wheel : wheels) {
+        if (std::string e = wheel->Validate(); !e.empty()) {
+            return "wheel " + wheel->gameObject()->Path() + ": " + e;
+        }
+        driven = driven || wheel->driven;
+        steers = steers || wheel->steers;
+    }
+    if (!driven || !steers) {
+        return "no wheel is driven or none steers";
+    }
+    if (std::string e = Engine().Validate(); !e.empty()) {
+        return e;
+    }
+    if (std::string e = Gears().Validate(); !e.empty()) {
+        return e;
+    }
+    return "";
+}
+
+// Refused cars stay where they were put: kinematic, so they neither fall nor drive.
+void RaycastCar::Refuse(const std::string& reason) {
+    refused_ = true;
+    Log::Error(Type().name + " on " + gameObject()->Path() + " (scene " +
+               Runtime::Current().ActiveSceneName() + "): " + reason + "; the car stays parked");
+    if (Rigidbody* rb = body()) {
+        rb->isKinematic = true;
+    }
+    set_enabled(false);
+}
+
+void RaycastCar::Mount(const std::vector<VehicleWheel*>& wheels) {
+    const Vector3 origin = transform().position();
+    const Quaternion inverse = Quaternion::Inverse(transform().rotation());
+    float radii = 0;
+    for (VehicleWheel* wheel : wheels) {
+        mounts_.push_back({wheel, inverse * (wheel->transform().position() - origin)});
+        visuals_.push_back(wheel->visual);
+        if (wheel->driven) {
+            ++drivenWheels_;
+            radii += wheel->radius;
+        }
+        handbrakeWheels_ += wheel->handbrake ? 1 : 0;
+    }
+    driveRadius_ = radii / static_cast<float>(drivenWheels_);
+}
+
+void RaycastCar::OnDisable() { vehicle_.Release(); }
+
+// ------------------------------------------------------------------ each step
+
+void RaycastCar::FixedUpdate() {
+    Rigidbody* rb = body();
+    if (refused_ || !rb) {
+        return;
+    }
+    forwardSpeed_ = Vector3::Dot(rb->velocity(), transform().forward());
+    if (!vehicle_.Track(*rb, mounts_)) {
+        input_ = {};
+        return;
+    }
+    const float dt = Time::fixedDeltaTime();
+    DriveInput in = ReadInput();
+    if (heldSpeed_) {
+        in.throttle = *heldSpeed_ > 0 ? 1.0f : 0.0f;
+        in.brake = 0;
+        in.handbrake = false;
+    }
+    input_ = in;
+    gearbox_.Step(Gears(), forwardSpeed_, driveRadius_, in.throttle, in.brake, dt);
+    currentGear = gearbox_.gear();
+    changingGear = gearbox_.changingGear();
+    Steer(in.steer, dt);
+    Drive(in, dt);
+    if (heldSpeed_) {
+        KeepHeldSpeed();
+    } else {
+        Resist();
+    }
+    UpdateEngine(in, dt);
+}
+
+void RaycastCar::Steer(float steer, float deltaTime) {
+    const float ease = Mathf::Clamp01(SpeedKmh() / steerEaseSpeed);
+    const float limit = Mathf::Lerp(maxSteerAngle, highSpeedSteerAngle, ease);
+    steerAngle_ = Mathf::MoveTowards(steerAngle_, steer * limit, steerRate * deltaTime);
+    for (size_t i = 0; i < mounts_.size(); ++i) {
+        vehicle_.SetSteering(static_cast<int>(i), mounts_[i].wheel->steers ? steerAngle_ : 0);
+    }
+}
+
+// In reverse the brake pedal drives and the throttle brakes: one stick, both directions.
+void RaycastCar::Drive(const DriveInput& in, float deltaTime) {
+    const bool reverse = gearbox_.gear() == Gearbox::kReverse;
+    const float pedal = reverse ? in.brake : in.throttle;
+    const float opposing = reverse ? in.throttle : in.brake;
+    const bool standing = std::fabs(forwardSpeed_) < Gearbox::kStandstill;
+    const bool held = heldSpeed_.has_value();
+
+    float wheelForce = 0;
+    if (!held) {
+        const float torque = Engine().TorqueAt(engineRpm) * pedal;
+        wheelForce = torque * gearbox_.DriveRatio(Gears()) / driveRadius_ /
+                     static_cast<float>(drivenWheels_);
+    }
+    float brake = held ? 0 : opposing * brakeForce;
+    if (standing && (held ? *heldSpeed_ == 0 : pedal == 0)) {
+        brake = std::max(brake, brakeForce * kParkingBrake);
+    }
+    const float perWheel = brake / static_cast<float>(mounts_.size());
+    for (size_t i = 0; i < mounts_.size(); ++i) {
+        const VehicleWheel& wheel = *mounts_[i].wheel;
+        const int index = static_cast<int>(i);
+        const bool handbraking = in.handbrake && wheel.handbrake;
+        float wheelBrake = perWheel;
+        if (handbraking) {
+            wheelBrake += handbrakeForce / static_cast<float>(handbrakeWheels_);
+        }
+        vehicle_.SetEngineForce(index, wheel.driven ? wheelForce : 0);
+        vehicle_.SetBrake(index, wheelBrake, deltaTime);
+        vehicle_.SetFrictionSlip(index, wheel.frictionSlip * (handbraking ? kHandbrakeGrip : 1));
+    }
+}
+
+void RaycastCar::Resist() {
+    Rigidbody& rb = *body();
+    const Vector3 v = rb.velocity();
+    const float speed = v.Magnitude();
+    if (speed < Gearbox::kStandstill) {
+        return;
+    }
+    rb.AddForce(v * (-airDrag * speed));
+    const Vector3 heading = transform().forward() * (forwardSpeed_ > 0 ? 1.0f : -1.0f);
+    rb.AddForce(heading * -rollingResistance, ForceMode::Acceleration);
+}
+
+// The held speed is given along the heading, level; what gravity does to it stays.
+void RaycastCar::KeepHeldSpeed() {
+    Rigidbody& rb = *body();
+    Vector3 heading = transform().forward();
+    heading.y = 0;
+    heading = heading.Normalized();
+    const float vertical = rb.velocity().y;
+    rb.set_velocity(heading * *heldSpeed_ + Vector3(0, vertical, 0));
+    forwardSpeed_ = *heldSpeed_;
+}
+
+void RaycastCar::UpdateEngine(const DriveInput& in, float deltaTime) {
+    const bool engaged = gearbox_.DriveRatio(Gears()) != 0;
+    const float pedal = gearbox_.gear() == Gearbox::kReverse ? in.brake : in.throttle;
+    if (engaged) {
+        engineRpm = gearbox_.EngineRpm(Gears(), forwardSpeed_, driveRadius_);
+    } else {
+        // Free of the wheels the engine revs with the pedal and falls back to idle.
+        const float free = Mathf::Lerp(idleRpm, maxRpm * 0.6f, pedal);
+        engineRpm = Mathf::MoveTowards(engineRpm, free, maxRpm * 2 * deltaTime);
+    }
+    engineHeat = Engine().NextHeat(engineHeat, pedal * engineRpm / maxRpm, deltaTime);
+}
+
+// ------------------------------------------------------------------ each frame
+
+void RaycastCar::LateUpdate() {
+    if (refused_) {
+        return;
+    }
+    PlaceWheelVisuals();
+    if (AudioSource* sound = engineSound.get()) {
+        sound->pitch = 0.6f + 1.4f * engineRpm / maxRpm;
+    }
+}
+
+void RaycastCar::PlaceWheelVisuals() {
+    if (vehicle_.wheelCount() != static_cast<int>(visuals_.size())) {
+        return;
+    }
+    for (size_t i = 0; i < visuals_.size(); ++i) {
+        if (GameObject* visual = visuals_[i].get()) {
+            Vector3 position;
+            Quaternion rotation;
+            vehicle_.WheelPose(static_cast<int>(i), position, rotation);
+            visual->transform().SetPositionAndRotation(position, rotation);
+        }
+    }
+}
+
+} // namespace cd

@@ -1,0 +1,336 @@
+#include <SDL.h>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/desktop/DeviceNames.h"
+#include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/InputRouter.h"
+#include "platform/desktop/Mat4.h"
+#include "platform/desktop/PcmClip.h"
+#include "platform/desktop/SpatialMix.h"
+#include "platform/desktop/VoicePlayback.h"
+#include "platform/desktop/WidgetLook.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputFeed.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Runtime.h"
+
+namespace cd {
+namespace {
+
+// ---------------------------------------------------------------- widget looks
+
+struct LookCase {
+    const char* name;
+    WidgetFacts facts;
+    WidgetShape shape;
+    WidgetShadow shadow;
+    bool raised;
+};
+
+WidgetFacts Facts(Rect rect) {
+    WidgetFacts f;
+    f.rect = rect;
+    f.screenWidth = 1280;
+    f.screenHeight = 720;
+    return f;
+}
+
+template <class Fn>
+WidgetFacts With(Rect rect, Fn change) {
+    WidgetFacts f = Facts(rect);
+    change(f);
+    return f;
+}
+
+class WidgetLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(WidgetLooks, FollowWhatTheRectangleIsFor) {
+    const LookCase& c = GetParam();
+    WidgetLook look = WidgetLook::Choose(c.facts);
+    EXPECT_EQ(look.shape, c.shape);
+    EXPECT_EQ(look.shadow, c.shadow);
+    EXPECT_EQ(look.raisedFace, c.raised);
+    float shortSide = std::min(c.facts.rect.width, c.facts.rect.height);
+    EXPECT_LE(look.radius, shortSide * 0.5f) << "corners larger than the widget";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WidgetLooks,
+    ::testing::Values(
+        LookCase{"ScreenBackgroundStaysSquare", Facts({0, 0, 1280, 720}), WidgetShape::Flat,
+                 WidgetShadow::None, false},
+        LookCase{"FaderCoverLargerThanTheScreenStaysSquare", Facts({-10, -10, 1400, 800}),
+                 WidgetShape::Flat, WidgetShadow::None, false},
+        LookCase{"ThinStripeIsAPill", Facts({0, 300, 1600, 6}), WidgetShape::Pill,
+                 WidgetShadow::None, false},
+        LookCase{"SliderTrackIsAPill",
+                 With({320, 200, 640, 22}, [](WidgetFacts& f) { f.insideSlider = true; }),
+                 WidgetShape::Pill, WidgetShadow::None, false},
+        LookCase{"ButtonIsRaisedWithAShadow",
+                 With({100, 100, 200, 64}, [](WidgetFacts& f) { f.isButton = true; }),
+                 WidgetShape::Rounded, WidgetShadow::Button, true},
+        LookCase{"PictureButtonKeepsItsPicture",
+                 With({100, 100, 200, 64},
+                      [](WidgetFacts& f) {
+                          f.isButton = true;
+                          f.hasSprite = true;
+                      }),
+                 WidgetShape::Rounded, WidgetShadow::Button, false},
+        LookCase{"ImageOverAButtonTakesTheButtonsFace",
+                 With({100, 100, 200, 64}, [](WidgetFacts& f) { f.coversButton = true; }),
+                 WidgetShape::Rounded, WidgetShadow::None, true},
+        LookCase{"SmallSquareMarkerIsADot", Facts({600, 300, 26, 26}), WidgetShape::Circle,
+                 WidgetShadow::None, false},
+        LookCase{"PanelWithContentsCastsAShadow",
+                 With({230, 100, 820, 520}, [](WidgetFacts& f) { f.hasChildren = true; }),
+                 WidgetShape::Rounded, WidgetShadow::Panel, false},
+        LookCase{"BigScaledCanvasKeepsTheSameChoices",
+                 With({40, 40, 52, 52}, [](WidgetFacts& f) { f.unit = 2; }), WidgetShape::Circle,
+                 WidgetShadow::None, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- sound
+
+// A WAV file's bytes: PCM samples of `bits` (8 or 16), `channels` interleaved.
+std::vector<uint8_t> Wav(int channels, int frequency, int bits, const std::vector<int>& samples) {
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * bits / 8);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1);
+    put16(static_cast<uint16_t>(channels));
+    put32(static_cast<uint32_t>(frequency));
+    put32(static_cast<uint32_t>(frequency * channels * bits / 8));
+    put16(static_cast<uint16_t>(channels * bits / 8));
+    put16(static_cast<uint16_t>(bits));
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(dataBytes);
+    for (int s : samples) {
+        if (bits == 8) {
+            out.push_back(static_cast<uint8_t>(s));
+        } else {
+            put16(static_cast<uint16_t>(static_cast<int16_t>(s)));
+        }
+    }
+    return out;
+}
+
+PcmClip ClipOf(const std::vector<uint8_t>& wav) {
+    std::string error;
+    auto clip = AudioClip::FromWav(wav, error);
+    EXPECT_NE(clip, nullptr) << error;
+    return clip ? PcmClip::From(*clip) : PcmClip{};
+}
+
+TEST(PcmClip, ConvertsSamplesToFloatsPerChannel) {
+    PcmClip stereo = ClipOf(Wav(2, 22050, 16, {16384, -32768, 0, 32767}));
+    ASSERT_EQ(stereo.channels, 2);
+    ASSERT_EQ(stereo.frames(), 2);
+    EXPECT_FLOAT_EQ(stereo.samples[0], 0.5f);
+    EXPECT_FLOAT_EQ(stereo.samples[1], -1.0f);
+    EXPECT_EQ(stereo.frequency, 22050);
+
+    // 8-bit WAV samples are unsigned: 128 is silence.
+    PcmClip bytes = ClipOf(Wav(1, 8000, 8, {128, 255, 0}));
+    EXPECT_FLOAT_EQ(bytes.samples[0], 0.0f);
+    EXPECT_NEAR(bytes.samples[1], 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(bytes.samples[2], -1.0f);
+
+    // Beyond stereo, the first two channels are kept.
+    PcmClip surround = ClipOf(Wav(4, 8000, 16, {100, 200, 300, 400, 500, 600, 700, 800}));
+    EXPECT_EQ(surround.channels, 2);
+    EXPECT_EQ(surround.frames(), 2);
+    EXPECT_NEAR(surround.samples[2], 500 / 32768.0f, 1e-6);
+}
+
+std::shared_ptr<const PcmClip> Ramp(int frames, int frequency) {
+    auto clip = std::make_shared<PcmClip>();
+    clip->frequency = frequency;
+    for (int i = 0; i < frames; ++i) {
+        clip->samples.push_back(static_cast<float>(i) / frames);
+    }
+    return clip;
+}
+
+TEST(VoicePlayback, PitchAndRateDecideHowFastTheClipIsRead) {
+    std::vector<float> out(2 * 100);
+    VoicePlayback normal(Ramp(1000, 44100), false);
+    normal.Render(out.data(), 100, 44100);
+    EXPECT_DOUBLE_EQ(normal.position(), 100);
+
+    // The engine at twice the revs, and a clip at half the device's rate.
+    VoicePlayback revved(Ramp(1000, 44100), false);
+    revved.SetPitch(2);
+    revved.Render(out.data(), 100, 44100);
+    EXPECT_DOUBLE_EQ(revved.position(), 200);
+    VoicePlayback lowRate(Ramp(1000, 22050), false);
+    lowRate.Render(out.data(), 100, 44100);
+    EXPECT_DOUBLE_EQ(lowRate.position(), 50);
+    // Between two source frames the sample is interpolated, in both ears for a mono clip.
+    EXPECT_NEAR(out[2 * 1], 0.5f / 1000, 1e-6);
+    EXPECT_FLOAT_EQ(out[2 * 1], out[2 * 1 + 1]);
+}
+
+TEST(VoicePlayback, EndsInSilenceUnlessLooping) {
+    std::vector<float> out(2 * 30, 9.0f);
+    VoicePlayback once(Ramp(10, 44100), false);
+    once.SetGains(1, 0.5f);
+    once.Render(out.data(), 30, 44100);
+    EXPECT_TRUE(once.Finished());
+    EXPECT_FLOAT_EQ(out[2 * 5], 0.5f);
+    EXPECT_FLOAT_EQ(out[2 * 5 + 1], 0.25f) << "each ear has its own gain";
+    for (int i = 10; i < 30; ++i) {
+        EXPECT_EQ(out[2 * i], 0.0f) << "frame " << i << " after the end";
+    }
+
+    VoicePlayback looped(Ramp(10, 44100), true);
+    looped.Render(out.data(), 30, 44100);
+    EXPECT_FALSE(looped.Finished());
+    EXPECT_FLOAT_EQ(out[2 * 25], out[2 * 5]) << "the loop starts over";
+    looped.SetLoop(false);
+    looped.Render(out.data(), 30, 44100);
+    EXPECT_TRUE(looped.Finished());
+}
+
+TEST(SpatialMix, PlacedSoundsFadeWithDistanceAndPanToTheirSide) {
+    Vector3 ear{0, 0, 0};
+    Quaternion facingForward = Quaternion::identity();
+    SpatialMix flat = SpatialMix::Compute(ear, facingForward, {100, 0, 0}, 0);
+    EXPECT_FLOAT_EQ(flat.left, 1);
+    EXPECT_FLOAT_EQ(flat.right, 1);
+
+    SpatialMix ahead = SpatialMix::Compute(ear, facingForward, {0, 0, 2}, 1);
+    EXPECT_NEAR(ahead.left, ahead.right, 1e-5);
+    EXPECT_NEAR(ahead.left, 1, 1e-5) << "inside the full-volume distance";
+
+    SpatialMix right = SpatialMix::Compute(ear, facingForward, {3, 0, 0}, 1);
+    EXPECT_GT(right.right, 0.9f);
+    EXPECT_LT(right.left, 0.1f);
+    // Turned around, the same sound is on the other side.
+    SpatialMix turned = SpatialMix::Compute(ear, Quaternion::Euler(0, 180, 0), {3, 0, 0}, 1);
+    EXPECT_GT(turned.left, 0.9f);
+
+    EXPECT_NEAR(SpatialMix::Attenuation(SpatialMix::kMinDistance * 2), 0.5f, 1e-6);
+    SpatialMix gone = SpatialMix::Compute(ear, facingForward, {0, 0, 600}, 1);
+    EXPECT_EQ(gone.left + gone.right, 0);
+    SpatialMix half = SpatialMix::Compute(ear, facingForward, {0, 0, 600}, 0.5f);
+    EXPECT_NEAR(half.left, 0.5f, 1e-5) << "half placed keeps half its volume";
+}
+
+// ---------------------------------------------------------------- devices
+
+TEST(DeviceNames, KeysAndGamepadButtonsReachTheGamesControls) {
+    Runtime runtime; // Input keeps its state per running game
+    struct KeyCase {
+        SDL_Keycode key;
+        const char* readAs;
+    };
+    const KeyCase keys[] = {{SDLK_LSHIFT, "left shift"}, {SDLK_SPACE, "space"},
+                            {SDLK_ESCAPE, "escape"},     {SDLK_UP, "up"},
+                            {SDLK_w, "w"},               {SDLK_h, "h"},
+                            {SDLK_RETURN, "return"},     {SDLK_KP_ENTER, "enter"},
+                            {SDLK_LCTRL, "left ctrl"}};
+    for (const KeyCase& k : keys) {
+        InputFeed::KeyDown(DeviceNames::Key(k.key));
+    }
+    runtime.Frame(1.0 / 60);
+    for (const KeyCase& k : keys) {
+        EXPECT_TRUE(Input::GetKey(k.readAs)) << k.readAs;
+    }
+    EXPECT_TRUE(Input::GetButton("Submit"));
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    EXPECT_EQ(DeviceNames::Key(SDLK_UNKNOWN), "");
+
+    Input::ResetInputAxes();
+    for (int button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_START,
+                       SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}) {
+        for (const std::string& key : DeviceNames::GamepadButton(button)) {
+            InputFeed::KeyDown(key);
+        }
+    }
+    runtime.Frame(1.0 / 60);
+    EXPECT_TRUE(Input::GetButtonDown("Submit")) << "A presses the selected button";
+    EXPECT_TRUE(Input::GetKeyDown("escape")) << "Start pauses";
+    EXPECT_TRUE(Input::GetKeyDown("up")) << "the D-pad moves the selection";
+    EXPECT_TRUE(Input::GetKey("left shift")) << "a shoulder button is the nitro";
+}
+
+TEST(InputRouter, PointerTiltLeansWithTheMouseAcrossTheWindow) {
+    Vector3 left = InputRouter::TiltFromPointer(0, 1000);
+    Vector3 middle = InputRouter::TiltFromPointer(500, 1000);
+    Vector3 right = InputRouter::TiltFromPointer(1000, 1000);
+    EXPECT_FLOAT_EQ(left.x, -1);
+    EXPECT_FLOAT_EQ(right.x, 1);
+    EXPECT_FLOAT_EQ(middle.x, 0);
+    EXPECT_FLOAT_EQ(middle.z, -1) << "lying flat, face up";
+    for (const Vector3& g : {left, middle, right, InputRouter::TiltFromPointer(250, 1000)}) {
+        EXPECT_NEAR(g.Magnitude(), 1, 1e-5) << "gravity keeps its size";
+    }
+}
+
+// ---------------------------------------------------------------- drawing helpers
+
+TEST(Mat4, PosesAndViewsAgreeWithTheWorldsAxes) {
+    Vector3 position{3, 2, -5};
+    Quaternion rotation = Quaternion::Euler(10, 40, 0);
+    Vector3 scale{2, 1, 0.5f};
+    Mat4 pose = Mat4::TRS(position, rotation, scale);
+    Vector3 p = pose.TransformPoint({1, 1, 1});
+    Vector3 expected = position + rotation * Vector3(2, 1, 0.5f);
+    EXPECT_NEAR(p.x, expected.x, 1e-4);
+    EXPECT_NEAR(p.y, expected.y, 1e-4);
+    EXPECT_NEAR(p.z, expected.z, 1e-4);
+    Vector3 back = pose.Inverse().TransformPoint(p);
+    EXPECT_NEAR(back.x, 1, 1e-4);
+    EXPECT_NEAR(back.z, 1, 1e-4);
+
+    // A viewer sees what lies along its forward axis down OpenGL's -Z, its right at +X.
+    Mat4 view = Mat4::View(position, rotation);
+    Vector3 ahead = view.TransformPoint(position + rotation * Vector3(0, 0, 10));
+    Vector3 right = view.TransformPoint(position + rotation * Vector3(4, 0, 0));
+    EXPECT_NEAR(ahead.z, -10, 1e-4);
+    EXPECT_NEAR(ahead.x, 0, 1e-4);
+    EXPECT_NEAR(right.x, 4, 1e-4);
+
+    // Normals of a squashed object stay perpendicular to its surface: the face x + y = 0.
+    Mat4 squash = Mat4::TRS({}, Quaternion::identity(), {1, 0.25f, 1});
+    auto n = squash.NormalMatrix();
+    Vector3 slopeNormal = Vector3(n[0] * 1 + n[3] * 1, n[1] * 1 + n[4] * 1, 0).Normalized();
+    Vector3 surface = squash.TransformPoint({1, -1, 0}); // a direction along that face
+    EXPECT_NEAR(Vector3::Dot(slopeNormal, surface), 0, 1e-4);
+}
+
+TEST(FontLibrary, PicksTheNearestBakedSizeAndFallsBackWithoutTheFonts) {
+    std::vector<FontLibrary::Baked> ladder = {{14, nullptr}, {26, nullptr}, {48, nullptr}};
+    EXPECT_EQ(FontLibrary::Nearest(ladder, 10)->size, 14);
+    EXPECT_EQ(FontLibrary::Nearest(ladder, 24)->size, 26) << "scaled down, never up";
+    EXPECT_EQ(FontLibrary::Nearest(ladder, 26.3f)->size, 26) << "within half a pixel";
+    EXPECT_EQ(FontLibrary::Nearest(ladder, 96)->size, 48) << "beyond the ladder: the largest";
+    EXPECT_EQ(FontLibrary::Nearest({}, 12), nullptr);
+
+    LogRecorder log;
+    ImFontAtlas atlas;
+    FontLibrary missing;
+    missing.Load(atlas, "/nonexistent/fonts");
+    EXPECT_TRUE(missing.UsingFallback());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DejaVu fonts were not found in /nonexistent/fonts"));
+    EXPECT_NE(missing.Pick(40, true), nullptr) << "the built-in font stands in for bold";
+}
+
+} // namespace
+} // namespace cd

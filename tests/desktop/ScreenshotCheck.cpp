@@ -1,0 +1,107 @@
+// Checks the pictures the real-window test saved:
+//   citydrive-shotcheck drawn FILE...           each shows a drawn scene: not blank, not one colour
+//   citydrive-shotcheck tint BEFORE AFTER X Y W H
+//                                               the region (pixels from the top-left) turned
+//                                               yellow between the two pictures
+// Exit code 0 when every check holds, 1 otherwise, with the reason on standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <stb/stb_image.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+
+    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+bool Load(const char* file, Picture& picture) {
+    int channels = 0;
+    unsigned char* data = stbi_load(file, &picture.width, &picture.height, &channels, 4);
+    if (!data) {
+        std::fprintf(stderr, "%s: cannot read the picture (%s)\n", file, stbi_failure_reason());
+        return false;
+    }
+    picture.rgba.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+// A drawn screen has widgets in several colours and a real spread of brightness; a window
+// that only cleared, or drew nothing, has neither.
+bool CheckDrawn(const char* file) {
+    Picture p;
+    if (!Load(file, p)) {
+        return false;
+    }
+    std::set<int> colours;
+    int darkest = 255 * 3, brightest = 0;
+    for (int y = 0; y < p.height; y += 2) {
+        for (int x = 0; x < p.width; x += 2) {
+            const unsigned char* c = p.At(x, y);
+            colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            int sum = c[0] + c[1] + c[2];
+            darkest = std::min(darkest, sum);
+            brightest = std::max(brightest, sum);
+        }
+    }
+    if (colours.size() < 8 || brightest - darkest < 150) {
+        std::fprintf(stderr, "%s: looks blank (%zu colours, brightness from %d to %d)\n", file,
+                     colours.size(), darkest, brightest);
+        return false;
+    }
+    std::printf("%s: %dx%d, %zu colours\n", file, p.width, p.height, colours.size());
+    return true;
+}
+
+int YellowPixels(const Picture& p, int x0, int y0, int w, int h) {
+    int count = 0;
+    for (int y = y0; y < y0 + h && y < p.height; ++y) {
+        for (int x = x0; x < x0 + w && x < p.width; ++x) {
+            const unsigned char* c = p.At(x, y);
+            count += c[0] > 200 && c[1] > 180 && c[2] < 110;
+        }
+    }
+    return count;
+}
+
+bool CheckTint(const char* before, const char* after, int x, int y, int w, int h) {
+    Picture a, b;
+    if (!Load(before, a) || !Load(after, b)) {
+        return false;
+    }
+    int was = YellowPixels(a, x, y, w, h), now = YellowPixels(b, x, y, w, h);
+    if (now < was + 40) {
+        std::fprintf(stderr, "the region %d,%d %dx%d did not turn yellow: %d yellow pixels before, %d after\n",
+                     x, y, w, h, was, now);
+        return false;
+    }
+    std::printf("the region %d,%d %dx%d turned yellow: %d -> %d yellow pixels\n", x, y, w, h, was, now);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "drawn" && argc > 2) {
+        bool ok = true;
+        for (int i = 2; i < argc; ++i) {
+            ok = CheckDrawn(argv[i]) && ok;
+        }
+        return ok ? 0 : 1;
+    }
+    if (mode == "tint" && argc == 8) {
+        return CheckTint(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                         std::atoi(argv[7]))
+                   ? 0
+                   : 1;
+    }
+    std::fprintf(stderr, "usage: %s drawn FILE... | tint BEFORE AFTER X Y W H\n", argv[0]);
+    return 2;
+}
