@@ -135,7 +135,9 @@ void AdsManager::ShowVideoAd() {
     }
 }
 
-void AdsManager::ShowBannerAd() { RequestBanner(); }
+void AdsManager::ShowBannerAd() {
+    RequestBanner();
+}
 
 void AdsManager::DestroyBannerAd() {
     // Leaving a drive that never put up a banner has nothing to take down.
@@ -182,8 +184,7 @@ void AdsManager::ApplyPickedSticker() {
         Log::Warning("HandleRewardedAdRewarded: no car is being painted; no sticker was applied");
         return;
     }
-    PlayerRecord::SetString(PlayerRecord::SkinKey(paint->StickerCarName()),
-                            paint->PickedSticker());
+    PlayerRecord::SetString(PlayerRecord::SkinKey(paint->StickerCarName()), paint->PickedSticker());
     paint->CheckColor();
 }
 

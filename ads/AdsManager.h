@@ -74,8 +74,7 @@ private:
     // The ad network's published test unit in test mode, the configured unit otherwise.
     std::string UnitId(const char* testUnitSetting, const std::string& configured) const;
     template <class Sender, class Args>
-    void Subscribe(AdEvent<Sender, Args>& event,
-                   void (AdsManager::*handler)(Sender&, const Args&));
+    void Subscribe(AdEvent<Sender, Args>& event, void (AdsManager::*handler)(Sender&, const Args&));
 };
 
 CD_ENUM_NAMES(AdsManager::BannerPosition, "Top", "Bottom")

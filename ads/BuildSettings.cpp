@@ -11,7 +11,9 @@
 namespace cd::BuildSettings {
 namespace {
 
-std::string FileName() { return std::string("assets/resources/") + kResource + ".json"; }
+std::string FileName() {
+    return std::string("assets/resources/") + kResource + ".json";
+}
 
 // An address that needs its query value: nothing when the base address is missing, so no page
 // with a bare id is ever opened.
@@ -41,11 +43,17 @@ std::string Text(std::string_view key) {
     return it->get<std::string>();
 }
 
-std::string StoreDetailsPage() { return WithQuery("StoreDetailsPage", Application::identifier()); }
+std::string StoreDetailsPage() {
+    return WithQuery("StoreDetailsPage", Application::identifier());
+}
 
-std::string StoreDeveloperPage() { return WithQuery("StoreDeveloperPage", Text("DeveloperName")); }
+std::string StoreDeveloperPage() {
+    return WithQuery("StoreDeveloperPage", Text("DeveloperName"));
+}
 
-std::string PrivacyPolicyPage() { return Text("PrivacyPolicyPage"); }
+std::string PrivacyPolicyPage() {
+    return Text("PrivacyPolicyPage");
+}
 
 std::string QueryEncoded(std::string_view value) {
     static const char* hex = "0123456789ABCDEF";

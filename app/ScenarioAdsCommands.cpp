@@ -113,19 +113,18 @@ ScenarioCommand expectBanner("expect-banner", [](ScenarioRunner&, const Line& l)
     return actual == l.args[0] ? "" : "actual banners on screen: " + actual;
 });
 
-ScenarioCommand expectAdScreen("expect-ad-screen",
-                               [](ScenarioRunner&, const Line& l) -> std::string {
-                                   if (auto e = scenario::NeedArgs(
-                                           l, 1, "expect-ad-screen interstitial|rewarded|video|none");
-                                       !e.empty()) {
-                                       return e;
-                                   }
-                                   std::string actual = ScreenAdName();
-                                   return actual == l.args[0] ? "" : "actual on screen: " + actual;
-                               });
+ScenarioCommand
+    expectAdScreen("expect-ad-screen", [](ScenarioRunner&, const Line& l) -> std::string {
+        if (auto e = scenario::NeedArgs(l, 1, "expect-ad-screen interstitial|rewarded|video|none");
+            !e.empty()) {
+            return e;
+        }
+        std::string actual = ScreenAdName();
+        return actual == l.args[0] ? "" : "actual on screen: " + actual;
+    });
 
-ScenarioCommand expectAdRequests(
-    "expect-ad-requests", [](ScenarioRunner&, const Line& l) -> std::string {
+ScenarioCommand
+    expectAdRequests("expect-ad-requests", [](ScenarioRunner&, const Line& l) -> std::string {
         int expected = 0;
         if (l.args.size() != 2 || !scenario::ParseInt(l.args[1], expected)) {
             return "usage: expect-ad-requests \"UNIT\" N";

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,71 @@ void BM_TriggerScan(benchmark::State& state) {
     state.counters["leaves_per_step"] = double(TriggerCounter::leaves) / double(steps);
 }
 BENCHMARK(BM_TriggerScan)->Unit(benchmark::kMicrosecond);
+
+// The same volumes and traffic in a Bullet world of their own, stepped directly: the cost of
+// the step before any trigger is reported (Bullet builds contact manifolds for the overlaps).
+void BM_BulletBare_TriggerScan(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    broadphase.setVelocityPrediction(1);
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setForceUpdateAllAabbs(false);
+    btBoxShape zoneShape(btVector3(1, 1, 1));
+    btSphereShape carShape(0.8f);
+    std::vector<std::unique_ptr<btCollisionObject>> zones;
+    for (int i = 0; i < 1000; ++i) {
+        auto zone = std::make_unique<btCollisionObject>();
+        zone->setCollisionShape(&zoneShape);
+        zone->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                            btVector3(float(i % 40) * 4, 0, float(i / 40) * 4)));
+        zone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        zone->setActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(zone.get(), 1, ~2); // cars (group 2) meet zones, not each other
+        zones.push_back(std::move(zone));
+    }
+    btVector3 inertia;
+    carShape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> cars;
+    for (int i = 0; i < 50; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &carShape, inertia);
+        auto car = std::make_unique<btRigidBody>(info);
+        car->setWorldTransform(btTransform(
+            btQuaternion::getIdentity(), btVector3(float(i * 3 % 160), 0, float(i * 7 % 100))));
+        const float angle = float(i) * 2.4f, speed = 8 + float(i % 7);
+        world.addRigidBody(car.get(), 2, 1);
+        car->setGravity(btVector3(0, 0, 0));
+        car->setLinearVelocity(btVector3(std::cos(angle) * speed, 0, std::sin(angle) * speed));
+        cars.push_back(std::move(car));
+    }
+    int64_t steps = 0;
+    for (auto _ : state) {
+        world.stepSimulation(kStep, 0, kStep);
+        if (++steps % 50 == 0) {
+            state.PauseTiming();
+            for (auto& car : cars) {
+                btTransform t = car->getWorldTransform();
+                btVector3 p = t.getOrigin();
+                p.setX(p.x() < -5 ? p.x() + 165 : (p.x() > 160 ? p.x() - 165 : p.x()));
+                p.setZ(p.z() < -5 ? p.z() + 105 : (p.z() > 100 ? p.z() - 105 : p.z()));
+                t.setOrigin(p);
+                car->setWorldTransform(t);
+                car->setInterpolationWorldTransform(t);
+                world.updateSingleAabb(car.get());
+            }
+            state.ResumeTiming();
+        }
+    }
+    for (auto& car : cars) {
+        world.removeRigidBody(car.get());
+    }
+    for (auto& zone : zones) {
+        world.removeCollisionObject(zone.get());
+    }
+}
+BENCHMARK(BM_BulletBare_TriggerScan)->Unit(benchmark::kMicrosecond);
 
 // Two layers of boxes, 10 × 10 each, dropped onto a ground and restarted every 1.2 s (before
 // Bullet would let them sleep), so each step has falls, impacts, resting contacts and

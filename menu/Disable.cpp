@@ -2,9 +2,13 @@
 
 namespace cd {
 
-void Disable::Reflect(Reflector<Disable>& r) { r.Op("TurnOff", &Disable::TurnOff); }
+void Disable::Reflect(Reflector<Disable>& r) {
+    r.Op("TurnOff", &Disable::TurnOff);
+}
 
-void Disable::TurnOff() { gameObject()->SetActive(false); }
+void Disable::TurnOff() {
+    gameObject()->SetActive(false);
+}
 
 CD_REGISTER(Disable)
 

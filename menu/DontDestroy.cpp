@@ -4,7 +4,9 @@
 
 namespace cd {
 
-void DontDestroy::Start() { DontDestroyOnLoad(gameObject()); }
+void DontDestroy::Start() {
+    DontDestroyOnLoad(gameObject());
+}
 
 CD_REGISTER(DontDestroy)
 

@@ -112,9 +112,13 @@ void MainMenuHandler::Garage() {
     LoadThroughLoadingScreen(kGarageScene);
 }
 
-void MainMenuHandler::Garagedelay() { StartCoroutine(LoadAfterDelay(kGarageScene)); }
+void MainMenuHandler::Garagedelay() {
+    StartCoroutine(LoadAfterDelay(kGarageScene));
+}
 
-void MainMenuHandler::Gameplaydelay() { StartCoroutine(LoadAfterDelay(kGameplayScene)); }
+void MainMenuHandler::Gameplaydelay() {
+    StartCoroutine(LoadAfterDelay(kGameplayScene));
+}
 
 Task<> MainMenuHandler::LoadAfterDelay(std::string scene) {
     co_await WaitForSeconds{3};
@@ -154,7 +158,9 @@ void MainMenuHandler::Exit() {
     SetShown(BGPanel, false);
 }
 
-void MainMenuHandler::ExitYes() { Application::Quit(); }
+void MainMenuHandler::ExitYes() {
+    Application::Quit();
+}
 
 void MainMenuHandler::ExitNO() {
     SetShown(ExitConfirmation, false);
@@ -181,9 +187,13 @@ void MainMenuHandler::Share() {
     }
 }
 
-void MainMenuHandler::MoreGames() { OpenPage(BuildSettings::StoreDeveloperPage()); }
+void MainMenuHandler::MoreGames() {
+    OpenPage(BuildSettings::StoreDeveloperPage());
+}
 
-void MainMenuHandler::PrivacyPolicy() { OpenPage(BuildSettings::PrivacyPolicyPage()); }
+void MainMenuHandler::PrivacyPolicy() {
+    OpenPage(BuildSettings::PrivacyPolicyPage());
+}
 
 CD_REGISTER(MainMenuHandler)
 

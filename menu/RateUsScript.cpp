@@ -26,7 +26,9 @@ void RateUsScript::Reflect(Reflector<RateUsScript>& r) {
         .Op("ShowRatingSubmittedPanel", &RateUsScript::ShowRatingSubmittedPanel);
 }
 
-void RateUsScript::Start() { SetAllStarsToEmpty(); }
+void RateUsScript::Start() {
+    SetAllStarsToEmpty();
+}
 
 void RateUsScript::ShowStar(size_t index, const std::shared_ptr<Texture>& sprite) {
     if (index >= Stars.size() || !Stars[index]) {

@@ -202,6 +202,23 @@ def menu_button(name, label, pos, size, op, font=28, color=BUTTON):
     return button(name, label, pos, size, [(M, "MainMenuHandler." + op)], font=font, color=color)
 
 
+def press_bounce(node, path):
+    """A short bounce on press for a button that stays on screen: the button's MenuBtnAnim sets
+    "Clicked", and the animation's last event clears it."""
+    node["components"] += [
+        {"type": "Animator", "defaultState": "Idle",
+         "states": [{"name": "Idle"}, {"name": "Pressed", "clip": "MenuButtonPress"}],
+         "transitions": [
+             {"from": "Idle", "to": "Pressed", "parameter": "Clicked", "value": True},
+             {"from": "Pressed", "to": "Idle", "parameter": "Clicked", "value": False}]},
+        {"type": "MenuBtnAnim", "anim": path},
+    ]
+    for c in node["components"]:
+        if c["type"] == "Button":
+            c["onClick"].append(binding(path, "MenuBtnAnim.ButtonClicked"))
+    return node
+
+
 def card(name, size, children, active=False, dim=False):
     """A centred panel. With `dim`, a full-screen shade under it takes every touch, so the
     buttons of the panel below cannot be pressed through it."""
@@ -220,10 +237,13 @@ def main_panel():
         menu_button("RewardedVideoButton", "WATCH AN AD", (-470, 10), (240, 76), "RewardedVideo",
                     22),
         menu_button("ExitButton", "QUIT", (540, 300), (160, 60), "Exit", 24),
-        menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22, LINK),
-        menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56), "MoreGames", 22, LINK),
-        menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (280, -300), (240, 56),
-                    "PrivacyPolicy", 22, LINK),
+        press_bounce(menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22,
+                                 LINK), "/Canvas/MainPanel/ShareButton"),
+        press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
+                                 "MoreGames", 22, LINK), "/Canvas/MainPanel/MoreGamesButton"),
+        press_bounce(menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (280, -300), (240, 56),
+                                 "PrivacyPolicy", 22, LINK),
+                     "/Canvas/MainPanel/PrivacyPolicyButton"),
     ])
 
 
@@ -265,9 +285,11 @@ def rate_us_panel():
     """The prompt after a drive. Each star clears the row first, so the row always shows
     exactly the rating chosen."""
     R = "/Menu"
-    stars = [button("Star%d" % (i + 1), "", (-200 + 100 * i, 0), (88, 88),
-                    [(R, "RateUsScript.SetAllStarsToEmpty"), (R, "RateUsScript.StarFunction", i)],
-                    color=WHITE, sprite="StarEmpty", children=[])
+    stars = [press_bounce(
+                 button("Star%d" % (i + 1), "", (-200 + 100 * i, 0), (88, 88),
+                        [(R, "RateUsScript.SetAllStarsToEmpty"), (R, "RateUsScript.StarFunction", i)],
+                        color=WHITE, sprite="StarEmpty", children=[]),
+                 "/Canvas/RateUsPanel/Card/Stars/Star%d" % (i + 1))
              for i in range(5)]
     return card("RateUsPanel", (760, 470), [
         text("Heading", "ENJOYING CITY DRIVE?", (0, 185), (700, 60), 40, WHITE, bold=True),

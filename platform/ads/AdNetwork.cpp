@@ -89,9 +89,8 @@ void InterstitialAd::Show() {
     ad.unitId = unitId_;
     ad.length = kInterstitialSeconds;
     auto self = shared_from_this();
-    bool shown = LocalAdNetwork::ShowFullScreen(ad, self, nullptr, [self] {
-        self->OnAdClosed.Raise(*self, AdEventArgs{});
-    });
+    bool shown = LocalAdNetwork::ShowFullScreen(
+        ad, self, nullptr, [self] { self->OnAdClosed.Raise(*self, AdEventArgs{}); });
     if (shown) {
         loaded_ = false; // shown once
     }

@@ -38,8 +38,7 @@ struct Reward {
 struct InitializationStatus {};
 
 // Handlers receive the advertisement that raised the event and its arguments.
-template <class Sender, class Args>
-class AdEvent {
+template <class Sender, class Args> class AdEvent {
 public:
     using Handler = std::function<void(Sender&, const Args&)>;
 
@@ -66,8 +65,7 @@ public:
 // stays until destroyed, whatever the game does with its own handle.
 class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
-    static std::shared_ptr<BannerView> Create(std::string unitId, AdSize size,
-                                              AdPosition position);
+    static std::shared_ptr<BannerView> Create(std::string unitId, AdSize size, AdPosition position);
 
     void LoadAd(const AdRequest& request);
     void Show();

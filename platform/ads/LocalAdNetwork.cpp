@@ -43,7 +43,9 @@ struct NetworkState {
 
 void Tick();
 
-double Now() { return Runtime::Exists() ? Runtime::Current().RealTime() : 0; }
+double Now() {
+    return Runtime::Exists() ? Runtime::Current().RealTime() : 0;
+}
 
 NetworkState& State() {
     static NetworkState state;
@@ -109,10 +111,18 @@ void Tick() {
 
 } // namespace
 
-void LocalAdNetwork::SetFillRate(double rate) { State().fillRate = std::clamp(rate, 0.0, 1.0); }
-double LocalAdNetwork::fillRate() { return State().fillRate; }
-void LocalAdNetwork::SetLatency(double seconds) { State().latency = std::max(0.0, seconds); }
-double LocalAdNetwork::latency() { return State().latency; }
+void LocalAdNetwork::SetFillRate(double rate) {
+    State().fillRate = std::clamp(rate, 0.0, 1.0);
+}
+double LocalAdNetwork::fillRate() {
+    return State().fillRate;
+}
+void LocalAdNetwork::SetLatency(double seconds) {
+    State().latency = std::max(0.0, seconds);
+}
+double LocalAdNetwork::latency() {
+    return State().latency;
+}
 
 int LocalAdNetwork::CallCount(std::string_view call) {
     const auto& calls = State().calls;
@@ -125,8 +135,12 @@ bool LocalAdNetwork::IsCountedCall(std::string_view call) {
            std::end(kCountedCalls);
 }
 
-const std::vector<std::string>& LocalAdNetwork::requestedUnits() { return State().requestedUnits; }
-const std::string& LocalAdNetwork::appId() { return State().appId; }
+const std::vector<std::string>& LocalAdNetwork::requestedUnits() {
+    return State().requestedUnits;
+}
+const std::string& LocalAdNetwork::appId() {
+    return State().appId;
+}
 
 const LocalAdNetwork::ScreenAd* LocalAdNetwork::screenAd() {
     auto& screen = State().screen;
@@ -167,8 +181,12 @@ bool LocalAdNetwork::WatchToEnd() {
     return true;
 }
 
-void LocalAdNetwork::Count(std::string_view call) { ++State().calls[std::string(call)]; }
-void LocalAdNetwork::SetAppId(std::string appId) { State().appId = std::move(appId); }
+void LocalAdNetwork::Count(std::string_view call) {
+    ++State().calls[std::string(call)];
+}
+void LocalAdNetwork::SetAppId(std::string appId) {
+    State().appId = std::move(appId);
+}
 
 bool LocalAdNetwork::Load(const std::string& unitId, std::function<void()> onLoaded) {
     NetworkState& s = State();
@@ -181,7 +199,9 @@ bool LocalAdNetwork::Load(const std::string& unitId, std::function<void()> onLoa
     return true;
 }
 
-void LocalAdNetwork::Post(std::function<void()> event) { State().events.push_back(std::move(event)); }
+void LocalAdNetwork::Post(std::function<void()> event) {
+    State().events.push_back(std::move(event));
+}
 
 bool LocalAdNetwork::ShowFullScreen(ScreenAd ad, std::shared_ptr<void> keepAlive,
                                     std::function<void()> onEarned,
@@ -191,8 +211,8 @@ bool LocalAdNetwork::ShowFullScreen(ScreenAd ad, std::shared_ptr<void> keepAlive
         return false;
     }
     ad.secondsLeft = ad.length;
-    s.screen = OnScreen{std::move(ad), std::move(keepAlive), std::move(onEarned),
-                        std::move(onClosed)};
+    s.screen =
+        OnScreen{std::move(ad), std::move(keepAlive), std::move(onEarned), std::move(onClosed)};
     return true;
 }
 
@@ -209,6 +229,8 @@ void LocalAdNetwork::RemoveBanner(const BannerView* banner) {
     std::erase_if(State().banners, [banner](const auto& b) { return b.get() == banner; });
 }
 
-VideoState& LocalAdNetwork::video() { return State().video; }
+VideoState& LocalAdNetwork::video() {
+    return State().video;
+}
 
 } // namespace cd

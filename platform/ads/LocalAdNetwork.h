@@ -41,8 +41,9 @@ public:
     // How often an SDK call was made since launch; the names are kCountedCalls.
     static int CallCount(std::string_view call);
     static constexpr const char* kCountedCalls[] = {
-        "banner-create",   "banner-show",   "banner-destroy", "interstitial-load", "interstitial-show",
-        "rewarded-load",   "rewarded-show", "video-init",     "video-show"};
+        "banner-create",     "banner-show",       "banner-destroy",
+        "interstitial-load", "interstitial-show", "rewarded-load",
+        "rewarded-show",     "video-init",        "video-show"};
     static bool IsCountedCall(std::string_view call);
     // The unit ids (and video game ids) every load was sent with, in order.
     static const std::vector<std::string>& requestedUnits();

@@ -32,7 +32,9 @@ void VideoAds::Initialize(const std::string& gameId, bool testMode) {
     LoadNext();
 }
 
-bool VideoAds::IsReady() { return LocalAdNetwork::video().ready; }
+bool VideoAds::IsReady() {
+    return LocalAdNetwork::video().ready;
+}
 
 void VideoAds::Show() {
     LocalAdNetwork::Count("video-show");
@@ -50,6 +52,8 @@ void VideoAds::Show() {
     }
 }
 
-bool VideoAds::testMode() { return LocalAdNetwork::video().testMode; }
+bool VideoAds::testMode() {
+    return LocalAdNetwork::video().testMode;
+}
 
 } // namespace cd

@@ -19,12 +19,12 @@ unsigned FrameTargets::MakeColorTexture(int width, int height) {
     return texture;
 }
 
-void FrameTargets::Ensure(int width, int height, int samples) {
+bool FrameTargets::Ensure(int width, int height, int samples) {
     int maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = samples > 1 ? (samples < maxSamples ? samples : maxSamples) : 0;
     if (width == width_ && height == height_ && samples == samples_) {
-        return;
+        return false;
     }
     Release();
     width_ = width;
@@ -64,6 +64,7 @@ void FrameTargets::Ensure(int width, int height, int samples) {
                                historyTexture_[i], 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 void FrameTargets::BindScene() const {

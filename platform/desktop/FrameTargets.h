@@ -13,7 +13,8 @@ public:
     FrameTargets(const FrameTargets&) = delete;
     FrameTargets& operator=(const FrameTargets&) = delete;
 
-    void Ensure(int width, int height, int samples);
+    // True when the buffers were made anew (their contents, the blur's history too, are gone).
+    bool Ensure(int width, int height, int samples);
     void BindScene() const;
     // Resolves the multisampled image; returns the texture holding the frame.
     unsigned Resolve() const;

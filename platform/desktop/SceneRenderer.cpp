@@ -101,6 +101,7 @@ bool SceneRenderer::Init(std::string& error) {
     }
     // Core profile draws need a vertex array even when the vertices come from gl_VertexID.
     glGenVertexArrays(1, &screenVao_);
+    shadows_.Ensure(1024);
     return true;
 }
 
@@ -195,7 +196,9 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     const QualityLevel& quality = QualitySettings::current();
     int width = std::max(1, static_cast<int>(std::lround(windowWidth * quality.resolutionScale)));
     int height = std::max(1, static_cast<int>(std::lround(windowHeight * quality.resolutionScale)));
-    targets_.Ensure(width, height, quality.antiAliasing);
+    if (targets_.Ensure(width, height, quality.antiAliasing)) {
+        blurPrimed_ = false;
+    }
 
     Light* sun = nullptr;
     for (Light* light : LiveComponents<Light>()) {
@@ -206,6 +209,7 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     }
     shadowsDrawn_ = sun && quality.shadows && sun->shadows != LightShadows::None &&
                     quality.shadowDistance > 0;
+    shadowTaps_ = !shadowsDrawn_ ? 0 : sun->shadows == LightShadows::Soft ? 9 : 1;
     if (shadowsDrawn_) {
         DrawShadows(*sun, *cameras.front(), quality);
     }
@@ -298,7 +302,8 @@ void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun, const Q
     glUniform1f(lit_.Uniform("uShadowStrength"), sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
     glUniform1f(lit_.Uniform("uShadowTexel"), shadows_.size() ? 1.0f / shadows_.size() : 0);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadows_.texture() : textures_.White());
+    // The shadow sampler always gets a depth texture, drawn this frame or not (then unread).
+    glBindTexture(GL_TEXTURE_2D, shadows_.texture());
     SetLocalLights(view.position, std::min(kMaxLocalLights, quality.pixelLightCount));
     glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
 }
@@ -368,7 +373,6 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
     int color = lit_.Uniform("uColor"), emission = lit_.Uniform("uEmission");
     int unlit = lit_.Uniform("uUnlit"), gloss = lit_.Uniform("uGloss");
     int projectorOn = lit_.Uniform("uProjectorOn"), taps = lit_.Uniform("uShadowTaps");
-    int soft = shadowsDrawn_ ? 2 : 0;
     for (const Item& item : items) {
         const GpuMesh* gpu = meshes_.Get(item.renderer->mesh);
         if (!gpu) {
@@ -384,7 +388,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
         glUniform1f(gloss, m.floats().count("_Glossiness") ? Mathf::Clamp01(m.GetFloat("_Glossiness")) : 0.2f);
         bool projected = projector_ && !(projector_->ignoreLayers & (1 << item.renderer->gameObject()->layer()));
         glUniform1i(projectorOn, projected ? 1 : 0);
-        glUniform1i(taps, item.renderer->receiveShadows ? soft : 0);
+        glUniform1i(taps, item.renderer->receiveShadows ? shadowTaps_ : 0);
         unsigned texture = textures_.Get(m.mainTexture());
         glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
         glBindVertexArray(gpu->vertexArray);

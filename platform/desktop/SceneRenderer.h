@@ -79,6 +79,7 @@ private:
     FrameTargets targets_;
     ShadowMap shadows_;
     bool shadowsDrawn_ = false;
+    int shadowTaps_ = 0; // 0 none, 1 hard, 9 soft
     bool blurPrimed_ = false;
     const Projector* projector_ = nullptr;
     Counters counters_;

@@ -50,7 +50,7 @@ uniform vec4 uLightSpot[kMaxLights];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
-uniform sampler2D uShadowMap;
+uniform highp sampler2DShadow uShadowMap;
 uniform int uShadowTaps;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
@@ -70,10 +70,11 @@ float SunVisibility(float slope) {
     float bias = 0.0008 + 0.0025 * slope;
     float lit = 0.0;
     int reach = uShadowTaps > 1 ? 1 : 0;
+    // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges.
     for (int x = -reach; x <= reach; ++x) {
         for (int y = -reach; y <= reach; ++y) {
-            float stored = texture(uShadowMap, p.xy + vec2(float(x), float(y)) * uShadowTexel).r;
-            lit += p.z - bias > stored ? 0.0 : 1.0;
+            vec2 at = p.xy + vec2(float(x), float(y)) * uShadowTexel;
+            lit += texture(uShadowMap, vec3(at, p.z - bias));
         }
     }
     float taps = float((2 * reach + 1) * (2 * reach + 1));

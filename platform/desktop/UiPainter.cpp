@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <vector>
 
 #include "platform/desktop/FontLibrary.h"
@@ -33,6 +34,15 @@ ImU32 ToImColor(const Color& c, float alphaScale = 1) {
 Color Shade(const Color& c, float factor) {
     return {c.r * factor, c.g * factor, c.b * factor, c.a};
 }
+
+Color Lighten(const Color& c, float amount) {
+    return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount, c.a};
+}
+
+// How much lighter the top of a surface is than its bottom: light falls from above.
+constexpr float kFaceSheen = 0.18f;
+constexpr float kPanelSheen = 0.05f;
+constexpr float kBarSheen = 0.25f;
 
 ImTextureID TextureId(unsigned name) {
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
@@ -218,25 +228,43 @@ void UiPainter::PaintImage(const Image& image, const WidgetEntry& entry) {
         DrawSprite(image, rect, color, radius);
         return;
     }
-    ImU32 fill = ToImColor(color);
     switch (look.shape) {
     case WidgetShape::Circle: {
         ImVec2 a = TopLeft(rect), b = BottomRight(rect);
         ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
-        list_->AddCircleFilled(centre, radius, fill, 32);
+        list_->AddCircleFilled(centre, radius, ToImColor(color), 32);
         break;
     }
     case WidgetShape::Flat:
-        list_->AddRectFilled(TopLeft(rect), BottomRight(rect), fill);
+        list_->AddRectFilled(TopLeft(rect), BottomRight(rect), ToImColor(color));
         break;
-    default:
-        list_->AddRectFilled(TopLeft(rect), BottomRight(rect), fill, radius);
+    case WidgetShape::Pill:
+        FillGradient(rect, color, radius, facts.insideSlider ? kBarSheen : 0);
+        if (facts.insideSlider) {
+            // A faint rim keeps a dark track readable on a dark screen.
+            list_->AddRect(TopLeft(rect), BottomRight(rect), ToImColor({1, 1, 1, 0.10f * color.a}),
+                           radius, 0, std::max(1.0f, facts.unit));
+        }
+        break;
+    case WidgetShape::Rounded:
+        FillGradient(rect, color, radius, kPanelSheen);
         if (look.shadow == WidgetShadow::Panel) {
-            // A faint light rim on the top edge lifts the panel off the background.
+            // A faint light rim lifts the panel off the background.
             list_->AddRect(TopLeft(rect), BottomRight(rect), ToImColor({1, 1, 1, 0.08f * color.a}),
                            radius, 0, std::max(1.0f, facts.unit));
         }
         break;
+    }
+}
+
+void UiPainter::FillGradient(const Rect& rect, const Color& color, float radius, float sheen) {
+    ImVec2 a = TopLeft(rect), b = BottomRight(rect);
+    int first = list_->VtxBuffer.Size;
+    list_->AddRectFilled(a, b, ToImColor(color), radius);
+    if (sheen > 0) {
+        ImGui::ShadeVertsLinearColorGradientKeepAlpha(list_, first, list_->VtxBuffer.Size, a,
+                                                      {a.x, b.y}, ToImColor(Lighten(color, sheen)),
+                                                      ToImColor(color));
     }
 }
 
@@ -262,13 +290,10 @@ void UiPainter::DrawRaisedFace(const Rect& rect, const Color& color, float radiu
     }
     // The lip: the button's darker side, seen below its face.
     list_->AddRectFilled({top.x, top.y + lip}, bottom, ToImColor(Shade(color, 0.62f)), radius);
-    ImVec2 faceTop(top.x, top.y + pose.sink);
-    ImVec2 faceBottom(bottom.x, bottom.y - lip + pose.sink);
-    list_->AddRectFilled(faceTop, faceBottom, ToImColor(color), radius);
-    float half = (faceBottom.y - faceTop.y) * 0.5f;
-    list_->AddRectFilled(faceTop, {faceBottom.x, faceTop.y + half},
-                         ToImColor({1, 1, 1, 0.12f * color.a}), radius,
-                         ImDrawFlags_RoundCornersTop);
+    Rect face = rect;
+    face.y += lip - pose.sink;
+    face.height -= lip;
+    FillGradient(face, color, radius, kFaceSheen);
 }
 
 void UiPainter::DrawSprite(const Image& image, const Rect& rect, const Color& color,

@@ -49,6 +49,8 @@ private:
                     float offsetY, float alpha);
     void DrawRaisedFace(const Rect& rect, const Color& color, float radius,
                         const ButtonPose& pose, bool castShadow);
+    // A rounded rectangle whose top is lighter by `sheen` (0 for a flat colour).
+    void FillGradient(const Rect& rect, const Color& color, float radius, float sheen);
     void DrawSprite(const Image& image, const Rect& rect, const Color& color, float radius);
     void DrawRadialFill(const Image& image, const Rect& rect, const Color& color);
     void DrawTextLines(ImFont* font, float size, const Rect& rect, const Text& text,

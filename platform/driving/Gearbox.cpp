@@ -62,8 +62,8 @@ float Gearbox::EngineRpm(const GearboxSetup& setup, float forwardSpeed, float wh
     return Mathf::Clamp(rpm, setup.idleRpm, setup.maxRpm);
 }
 
-void Gearbox::Step(const GearboxSetup& setup, float forwardSpeed, float wheelRadius,
-                   float throttle, float brake, float deltaTime) {
+void Gearbox::Step(const GearboxSetup& setup, float forwardSpeed, float wheelRadius, float throttle,
+                   float brake, float deltaTime) {
     if (shiftLeft_ > 0) {
         shiftLeft_ -= deltaTime;
         if (shiftLeft_ <= 0) {
@@ -91,7 +91,8 @@ void Gearbox::SelectDirection(float forwardSpeed, float throttle, float brake) {
 }
 
 void Gearbox::ShiftByRpm(const GearboxSetup& setup, float forwardSpeed, float wheelRadius) {
-    const float rpm = WheelRpm(forwardSpeed, wheelRadius) * RatioOf(setup, gear_) * setup.finalDrive;
+    const float rpm =
+        WheelRpm(forwardSpeed, wheelRadius) * RatioOf(setup, gear_) * setup.finalDrive;
     const int top = static_cast<int>(setup.ratios.size());
     if (rpm > setup.shiftUpRpm && gear_ < top) {
         target_ = gear_ + 1;

@@ -60,15 +60,21 @@ EngineSetup RaycastCar::Engine() const {
 }
 
 GearboxSetup RaycastCar::Gears() const {
-    return {gearRatios, reverseRatio, finalDrive, shiftUpRpm, shiftDownRpm, shiftTime, idleRpm,
-            maxRpm};
+    return {gearRatios,   reverseRatio, finalDrive, shiftUpRpm,
+            shiftDownRpm, shiftTime,    idleRpm,    maxRpm};
 }
 
-float RaycastCar::SpeedKmh() const { return std::fabs(forwardSpeed_) * kMsToKmh; }
+float RaycastCar::SpeedKmh() const {
+    return std::fabs(forwardSpeed_) * kMsToKmh;
+}
 
-Rigidbody* RaycastCar::body() const { return body_.get(); }
+Rigidbody* RaycastCar::body() const {
+    return body_.get();
+}
 
-void RaycastCar::HoldSpeed(float kmh) { heldSpeed_ = kmh / kMsToKmh; }
+void RaycastCar::HoldSpeed(float kmh) {
+    heldSpeed_ = kmh / kMsToKmh;
+}
 
 void RaycastCar::StopDead() {
     heldSpeed_.reset();
@@ -154,7 +160,9 @@ void RaycastCar::Mount(const std::vector<VehicleWheel*>& wheels) {
     driveRadius_ = radii / static_cast<float>(drivenWheels_);
 }
 
-void RaycastCar::OnDisable() { vehicle_.Release(); }
+void RaycastCar::OnDisable() {
+    vehicle_.Release();
+}
 
 // ------------------------------------------------------------------ each step
 
@@ -179,6 +187,7 @@ void RaycastCar::FixedUpdate() {
     gearbox_.Step(Gears(), forwardSpeed_, driveRadius_, in.throttle, in.brake, dt);
     currentGear = gearbox_.gear();
     changingGear = gearbox_.changingGear();
+    UpdateEngine(in, dt);
     Steer(in.steer, dt);
     Drive(in, dt);
     if (heldSpeed_) {
@@ -186,7 +195,6 @@ void RaycastCar::FixedUpdate() {
     } else {
         Resist();
     }
-    UpdateEngine(in, dt);
 }
 
 void RaycastCar::Steer(float steer, float deltaTime) {

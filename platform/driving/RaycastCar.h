@@ -45,15 +45,15 @@ public:
     float shiftDownRpm = 2800;
     float shiftTime = 0.25f;
     // ---- brakes, steering, resistance
-    float brakeForce = 9000;     // newtons, all wheels together, at full pedal
-    float handbrakeForce = 7000; // newtons, shared by the handbrake wheels
-    float maxSteerAngle = 32;       // degrees, at a standstill
-    float highSpeedSteerAngle = 7;  // degrees, from steerEaseSpeed on
-    float steerEaseSpeed = 160;     // km/h
-    float steerRate = 140;          // degrees a second the front wheels turn
-    float airDrag = 0.42f;          // newtons per (m/s)²
+    float brakeForce = 9000;         // newtons, all wheels together, at full pedal
+    float handbrakeForce = 7000;     // newtons, shared by the handbrake wheels
+    float maxSteerAngle = 32;        // degrees, at a standstill
+    float highSpeedSteerAngle = 7;   // degrees, from steerEaseSpeed on
+    float steerEaseSpeed = 160;      // km/h
+    float steerRate = 140;           // degrees a second the front wheels turn
+    float airDrag = 0.42f;           // newtons per (m/s)²
     float rollingResistance = 0.12f; // m/s² of slowing while rolling
-    Ref<AudioSource> engineSound;   // its pitch follows the engine speed
+    Ref<AudioSource> engineSound;    // its pitch follows the engine speed
 
     // ---- state, as the game reads it
     int currentGear = Gearbox::kNeutral; // -1 reverse, 0 neutral, 1..6

@@ -24,8 +24,7 @@ const btVector3 kWheelAxle(-1, 0, 0);
 // Wheels stand on what the car collides with: not on the car itself, not on trigger volumes,
 // not on layers the collision matrix keeps apart from the car's.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* chassis,
-             int mask)
+    WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* chassis, int mask)
         : ClosestRayResultCallback(from, to), chassis(chassis), mask(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -134,12 +133,14 @@ struct RaycastVehicle::Impl {
         vehicle = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         // Bullet's body frame sits at the centre of mass; the mounts are given from the origin.
-        const Vector3 com = Vector3::Scale(rigidbody.centerOfMass, rigidbody.transform().lossyScale());
+        const Vector3 com =
+            Vector3::Scale(rigidbody.centerOfMass, rigidbody.transform().lossyScale());
         for (const Mount& mount : mounts) {
             const VehicleWheel& w = *mount.wheel;
             const Vector3 top = mount.centre + Vector3::up() * w.suspensionRestLength - com;
-            btWheelInfo& info = vehicle->addWheel(ToBt(top), kWheelDown, kWheelAxle,
-                                                  w.suspensionRestLength, w.radius, tuning, w.steers);
+            btWheelInfo& info =
+                vehicle->addWheel(ToBt(top), kWheelDown, kWheelAxle, w.suspensionRestLength,
+                                  w.radius, tuning, w.steers);
             info.m_suspensionStiffness = w.suspensionStiffness;
             info.m_wheelsDampingRelaxation = w.suspensionDamping;
             info.m_wheelsDampingCompression = w.suspensionCompression;
@@ -154,11 +155,17 @@ struct RaycastVehicle::Impl {
 
 RaycastVehicle::RaycastVehicle() : impl_(std::make_unique<Impl>()) {}
 
-RaycastVehicle::~RaycastVehicle() { Release(); }
+RaycastVehicle::~RaycastVehicle() {
+    Release();
+}
 
-void RaycastVehicle::Release() { impl_->Drop(); }
+void RaycastVehicle::Release() {
+    impl_->Drop();
+}
 
-bool RaycastVehicle::IsTracking() const { return impl_->acting; }
+bool RaycastVehicle::IsTracking() const {
+    return impl_->acting;
+}
 
 bool RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
     Impl& m = *impl_;

@@ -19,7 +19,7 @@ struct KeyAxis {
     std::vector<std::string> positive;
 };
 
-// Unity-like defaults: a key press eases the value at this rate and releasing eases it back;
+// Keyboard axes ease like an analogue stick: a key press eases the value at this rate and releasing eases it back;
 // pressing the opposite key snaps through zero at once.
 constexpr float kKeySensitivity = 3;
 constexpr float kKeyGravity = 3;

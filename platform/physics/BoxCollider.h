@@ -13,9 +13,6 @@ public:
     Vector3 size = Vector3::one();
 
     ColliderGeometry geometry() const override;
-    bool HasGeometry(const ColliderGeometry& built) const override {
-        return built.center == center && built.size == size;
-    }
 };
 
 } // namespace cd

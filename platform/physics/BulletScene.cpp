@@ -1,5 +1,9 @@
 #include "platform/physics/BulletScene.h"
 
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +15,9 @@ namespace cd {
 namespace {
 
 constexpr int kSolverIterations = 10;
+// A moving body's broadphase box reaches ahead by this share of its size, so that the box
+// tree is searched again every few steps rather than every step.
+constexpr btScalar kVelocityPrediction = 1;
 constexpr btScalar kFriction = 0.6f;
 // Bullet's defaults (0.8 m/s for 2 s) would put a slowly rolling car to sleep.
 constexpr btScalar kSleepLinear = 0.1f;
@@ -19,6 +26,19 @@ constexpr btScalar kSleepAngular = 0.1f;
 btTransform Offset(const btVector3& by) { return btTransform(btQuaternion::getIdentity(), by); }
 
 btTransform ObjectPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+
+bool IsIdentity(const btTransform& t) {
+    constexpr btScalar kEpsilon = 1e-6f;
+    const btMatrix3x3& m = t.getBasis();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (std::fabs(m[i][j] - (i == j ? 1 : 0)) > kEpsilon) {
+                return false;
+            }
+        }
+    }
+    return t.getOrigin().length2() <= kEpsilon * kEpsilon;
+}
 
 btTransform ShapePose(const ColliderRecord& record) {
     return ObjectPose(record.collider->transform()) * Offset(record.shape.center);
@@ -41,6 +61,32 @@ const Transform* BodyTransform(const ColliderRecord& record) {
 
 uint64_t StampOf(const ColliderRecord& record) {
     return ChainStamp(&record.owner->transform(), BodyTransform(record));
+}
+
+// Every collider is checked before every step, so the simple shapes are compared field by
+// field, without building their geometry or calling through the vtable.
+bool GeometryUnchanged(const ColliderRecord& record) {
+    const ColliderGeometry& g = record.geometry;
+    switch (g.shape) {
+    case ColliderShape::Box: {
+        const auto& box = static_cast<const BoxCollider&>(*record.collider);
+        return box.center == g.center && box.size == g.size;
+    }
+    case ColliderShape::Sphere: {
+        const auto& sphere = static_cast<const SphereCollider&>(*record.collider);
+        return sphere.center == g.center && sphere.radius == g.radius;
+    }
+    case ColliderShape::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(*record.collider);
+        return capsule.center == g.center && capsule.radius == g.radius &&
+               capsule.height == g.height && capsule.direction == g.direction;
+    }
+    case ColliderShape::Plane:
+        return true;
+    case ColliderShape::Mesh:
+        break;
+    }
+    return record.collider->geometry() == g;
 }
 
 // Starts loading what checking this record will read.
@@ -107,6 +153,7 @@ BulletScene::BulletScene()
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     world_->getSolverInfo().m_numIterations = kSolverIterations;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    broadphase_->setVelocityPrediction(kVelocityPrediction);
     dispatcher_->setNearCallback(&BulletScene::NearCallback);
 }
 
@@ -301,6 +348,7 @@ void BulletScene::Detach(ColliderRecord& record) {
     if (BodyRecord* body = record.body) {
         if (std::erase(body->solids, &record) > 0) {
             body->shapeDirty = true;
+            body->retired.push_back(std::move(record.shape));
         }
         std::erase(body->triggers, &record);
     }
@@ -455,8 +503,11 @@ void BulletScene::Rebuild(BodyRecord& body) {
     for (ColliderRecord* record : body.triggers) {
         record->localToBody = LocalToBody(*record);
     }
-    body.body->setCollisionShape(compound.get());
+    body.usesCompound = body.solids.size() != 1 || !IsIdentity(body.solids[0]->localToBody);
+    body.body->setCollisionShape(body.usesCompound ? compound.get()
+                                                   : body.solids[0]->shape.shape.get());
     body.compound = std::move(compound);
+    body.retired.clear();
     btTransform pose = ComFrame(body);
     body.body->setWorldTransform(pose);
     body.body->setInterpolationWorldTransform(pose);
@@ -520,8 +571,8 @@ void BulletScene::ApplyKinematic(BodyRecord& body, bool kinematic) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         btVector3 inertia(0, 0, 0);
-        if (body.compound->getNumChildShapes() > 0) {
-            body.compound->calculateLocalInertia(body.validMass, inertia);
+        if (!body.solids.empty()) {
+            rb.getCollisionShape()->calculateLocalInertia(body.validMass, inertia);
         } else {
             inertia.setValue(0.1f, 0.1f, 0.1f); // a half-metre ball of unit mass
             inertia *= body.validMass;
@@ -668,7 +719,7 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
     }
     const uint64_t stamp = StampOf(record);
     const bool moved = stamp != record.stamp;
-    if (!collider.HasGeometry(record.geometry) ||
+    if (!GeometryUnchanged(record) ||
         (moved && collider.transform().lossyScale() != record.scale)) {
         BodyRecord* body = record.body;
         Detach(record);
@@ -701,9 +752,14 @@ void BulletScene::PlaceCollider(ColliderRecord& record) {
         return;
     }
     record.localToBody = LocalToBody(record);
-    if (record.childIndex >= 0) {
+    if (record.childIndex < 0) {
+        return; // a trigger: it follows the body before each step
+    }
+    if (record.body->usesCompound) {
         record.body->compound->updateChildTransform(record.childIndex, record.localToBody);
         record.body->body->activate(true);
+    } else {
+        record.body->shapeDirty = true; // no longer centred: it needs a compound
     }
 }
 

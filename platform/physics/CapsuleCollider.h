@@ -16,10 +16,6 @@ public:
     int direction = 1; // 0 X, 1 Y, 2 Z
 
     ColliderGeometry geometry() const override;
-    bool HasGeometry(const ColliderGeometry& built) const override {
-        return built.center == center && built.radius == radius && built.height == height &&
-               built.direction == direction;
-    }
 };
 
 } // namespace cd

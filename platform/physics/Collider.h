@@ -60,9 +60,6 @@ public:
     Rigidbody* attachedRigidbody() const;
 
     virtual ColliderGeometry geometry() const = 0;
-    // Whether the geometry still is what the world built. The world asks every collider
-    // before every step, so the simple shapes answer field by field.
-    virtual bool HasGeometry(const ColliderGeometry& built) const { return geometry() == built; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -70,7 +70,12 @@ struct BodyRecord {
     Rigidbody* rigidbody = nullptr;
     uint32_t serial = 0;
     std::unique_ptr<btRigidBody> body;
+    // Several colliders, or one off the centre of mass, make a compound; a single centred one
+    // is the body's shape itself, which Bullet handles faster.
     std::unique_ptr<btCompoundShape> compound;
+    bool usesCompound = true;
+    // Shapes of colliders that left: Bullet's shape may point at them until the next rebuild.
+    std::vector<BuiltShape> retired;
     std::vector<ColliderRecord*> solids;   // compound children, by index
     std::vector<ColliderRecord*> triggers; // own objects that follow the body
     BodySettings applied;

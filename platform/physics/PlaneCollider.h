@@ -10,7 +10,6 @@ class PlaneCollider : public Collider {
     CD_COMPONENT(PlaneCollider, Collider)
 public:
     ColliderGeometry geometry() const override;
-    bool HasGeometry(const ColliderGeometry&) const override { return true; }
 };
 
 } // namespace cd

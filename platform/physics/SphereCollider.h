@@ -13,9 +13,6 @@ public:
     float radius = 0.5f;
 
     ColliderGeometry geometry() const override;
-    bool HasGeometry(const ColliderGeometry& built) const override {
-        return built.center == center && built.radius == radius;
-    }
 };
 
 } // namespace cd

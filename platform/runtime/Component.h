@@ -49,7 +49,7 @@ public:
     // Calls the named reflected operation after a delay of scaled seconds.
     void Invoke(std::string_view operation, float delaySeconds);
 
-    // Callbacks; the specification's words are in the design notes.
+    // Callbacks, in the order the frame loop in Runtime.h calls them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}

@@ -35,7 +35,9 @@ void NativeShare::Share(const std::string& title, const std::string& link) {
     }
 }
 
-const std::vector<std::string>& NativeShare::sharedTexts() { return shared(); }
+const std::vector<std::string>& NativeShare::sharedTexts() {
+    return shared();
+}
 
 std::string NativeShare::lastSharedText() {
     const auto& texts = shared();

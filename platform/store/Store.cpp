@@ -72,6 +72,12 @@ std::string ErrorText(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
 bool Execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -132,7 +138,7 @@ OpenProblem CheckPages(sqlite3* db) {
     if (rc != SQLITE_ROW) {
         return ProblemFromError(db, rc);
     }
-    std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    std::string verdict = ColumnText(check.get(), 0);
     if (verdict != "ok") {
         return Unreadable(verdict);
     }
@@ -163,7 +169,7 @@ OpenProblem CheckSchema(sqlite3* db) {
     if (rc != SQLITE_ROW) {
         return ProblemFromError(db, rc);
     }
-    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0));
+    std::string type = ColumnText(kind.get(), 0);
     if (type != "table") {
         return Unreadable("'settings' is a " + type + ", not a table");
     }
@@ -175,8 +181,7 @@ OpenProblem CheckSchema(sqlite3* db) {
     }
     std::vector<Column> columns;
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-        columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)),
+        columns.push_back({ColumnText(info.get(), 1), ColumnText(info.get(), 2),
                            sqlite3_column_int(info.get(), 5)});
     }
     if (rc != SQLITE_DONE) {
@@ -602,11 +607,7 @@ int32_t Store::GetInt(std::string_view key) const {
 std::string Store::GetString(std::string_view key) const {
     sqlite3_stmt* query = impl_->getString.get();
     ResetOnExit reset(query);
-    if (!impl_->Find(query, key)) {
-        return {};
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(query, 0)));
+    return impl_->Find(query, key) ? ColumnText(query, 0) : std::string();
 }
 
 void Store::SetInt(std::string_view key, int32_t value) {

@@ -77,7 +77,7 @@ protected:
     AdsManager* ads_ = nullptr;
 };
 
-TEST_F(AdsManagerTest, StartUpPublishesItselfKeepsTheScreenAwakeAndSurvivesSceneChanges) {
+TEST_F(AdsManagerTest, StartUpPublishesItselfKeepsTheScreenAwakeAndMarksItsObjectToSurvive) {
     EXPECT_EQ(AdsManager::instance.get(), ads_);
     EXPECT_EQ(Application::sleepTimeout(), SleepTimeout::NeverSleep);
     EXPECT_TRUE(ads_->gameObject()->IsSurvivor());
@@ -94,8 +94,8 @@ TEST_F(AdsManagerTest, WatchedRewardStoresThePickedStickerThenAppliesItOnce) {
     EXPECT_EQ(paint->skinWhenChecked[0], "Sticker3");
     EXPECT_EQ(PlayerRecord::GetString("RoadsterSkin"), "Sticker3");
     EXPECT_FALSE(store_->HasPendingWrites()); // committed with the event, as a button's are
-    EXPECT_TRUE(log_.Contains(LogLevel::Info,
-                              "HandleRewardedAdRewarded event received for 1 Reward"));
+    EXPECT_TRUE(
+        log_.Contains(LogLevel::Info, "HandleRewardedAdRewarded event received for 1 Reward"));
     // The payout and the close each asked for the next one.
     EXPECT_EQ(LocalAdNetwork::CallCount("rewarded-load"), 3);
 }

@@ -79,7 +79,8 @@ TEST(ScenarioRunner, MissingScriptIsUnreadable) {
 TEST(ScenarioRunner, DataFolderKeepsTheRecordBetweenRuns) {
     fs::path data = fs::temp_directory_path() / ("cd-runner-data-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    RunResult first = RunScript("scene MainMenu\nframes 1\nclick /Canvas/SettingsPanel/LowButton\n",
+    RunResult first = RunScript("scene MainMenu\nframes 1\nclick /Canvas/MainPanel/SettingsButton\n"
+                                "click /Canvas/SettingsPanel/LowButton\n",
                                 "--data-dir " + data.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     RunResult second =

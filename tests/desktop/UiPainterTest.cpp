@@ -94,7 +94,8 @@ TEST_F(UiPainterTest, GroupOpacityAndTintReachTheDrawnColour) {
 
 TEST_F(UiPainterTest, PressedButtonsSinkWithTheirLabels) {
     Button* button = scene.AddButton(canvas, "Button", {500, 300, 200, 64});
-    button->GetComponent<Image>()->color = Color::FromBytes(46, 59, 85);
+    // White, so the face's sheen leaves every vertex of it the same colour.
+    button->GetComponent<Image>()->color = Color::white();
     button->transition = Transition::None; // only the shape shows the press
     GameObject* label = scene.AddRect(button->gameObject(), "Label", {0, 0, 200, 64});
     auto* text = label->AddComponent<Text>();
@@ -103,7 +104,7 @@ TEST_F(UiPainterTest, PressedButtonsSinkWithTheirLabels) {
     text->alignment = TextAnchor::MiddleCenter;
     text->color = Color::FromBytes(255, 235, 4);
 
-    Extent face = Paint(Color::FromBytes(46, 59, 85));
+    Extent face = Paint(Color::white());
     Extent words = Paint(Color::FromBytes(255, 235, 4));
     ASSERT_GT(face.vertices, 0);
     ASSERT_GT(words.vertices, 0) << "the label is drawn";
@@ -113,13 +114,13 @@ TEST_F(UiPainterTest, PressedButtonsSinkWithTheirLabels) {
     EXPECT_LT(labelMiddle, 720 - 300 - 32) << "the label sits on the raised face, above the lip";
 
     button->OnPointerDown({600, 332});
-    Extent pressedFace = Paint(Color::FromBytes(46, 59, 85));
+    Extent pressedFace = Paint(Color::white());
     Extent pressedWords = Paint(Color::FromBytes(255, 235, 4));
     EXPECT_GT(pressedFace.minY, face.minY) << "the face goes down";
     EXPECT_FLOAT_EQ(pressedWords.minY - words.minY, pressedFace.minY - face.minY)
         << "the label goes down with it";
     button->OnPointerUp({600, 332}, true);
-    EXPECT_FLOAT_EQ(Paint(Color::FromBytes(46, 59, 85)).minY, face.minY);
+    EXPECT_FLOAT_EQ(Paint(Color::white()).minY, face.minY);
 }
 
 TEST_F(UiPainterTest, FilledImagesShowTheirFillAmount) {
