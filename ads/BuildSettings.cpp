@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include <nlohmann/json.hpp>
+#include "platform/runtime/Json.h"
 
 #include "platform/app/Application.h"
 #include "platform/app/Resources.h"
@@ -30,7 +30,7 @@ std::string Text(std::string_view key) {
         Log::Error("BuildSettings: " + FileName() + " is missing");
         return "";
     }
-    auto settings = nlohmann::json::parse(*text, nullptr, false);
+    auto settings = Json::parse(*text, nullptr, false);
     if (settings.is_discarded() || !settings.is_object()) {
         Log::Error("BuildSettings: " + FileName() + " is not a JSON object");
         return "";

@@ -20,7 +20,9 @@ Rgba Over(const Rgba& top, const Rgba& under) {
 }
 
 // Coverage of a shape from its signed distance in pixels: a one-pixel soft edge.
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+float Coverage(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
 
 float RoundedBoxDistance(float x, float y, float cx, float cy, float hw, float hh, float r) {
     float qx = std::fabs(x - cx) - hw + r;
@@ -30,14 +32,16 @@ float RoundedBoxDistance(float x, float y, float cx, float cy, float hw, float h
 }
 
 // The road narrows towards the horizon: half its width at height v (0 top, 1 bottom).
-float RoadHalfWidth(float v) { return 0.06f + 0.34f * v; }
+float RoadHalfWidth(float v) {
+    return 0.06f + 0.34f * v;
+}
 
 Rgba Paint(float x, float y, float s) {
     float u = x / s, v = y / s;
     Rgba tile{0.98f - 0.10f * v, 0.66f - 0.20f * v, 0.10f, 1};
     Rgba out{0, 0, 0, 0};
-    out = Over({tile.r, tile.g, tile.b, Coverage(RoundedBoxDistance(x, y, s / 2, s / 2, s / 2 - 1,
-                                                                    s / 2 - 1, s * 0.22f))},
+    out = Over({tile.r, tile.g, tile.b,
+                Coverage(RoundedBoxDistance(x, y, s / 2, s / 2, s / 2 - 1, s / 2 - 1, s * 0.22f))},
                out);
     if (v > 0.35f && v < 0.94f) {
         float dv = (v - 0.35f) / 0.59f;

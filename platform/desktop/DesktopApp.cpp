@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -30,7 +31,9 @@ double NowSeconds() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-double MsSince(double start) { return (NowSeconds() - start) * 1000.0; }
+double MsSince(double start) {
+    return (NowSeconds() - start) * 1000.0;
+}
 
 // Scenario scripts save their pictures where the test asks: `screenshot FILE`, relative to the
 // working folder. Headless the command passes without writing; in a window it writes the PNG.
@@ -68,7 +71,9 @@ int RunDesktop(Game& game, const LaunchOptions& options) {
     return options.script ? app.RunScenario(*options.script) : app.RunGame();
 }
 
-DesktopApp* DesktopApp::Active() { return activeApp; }
+DesktopApp* DesktopApp::Active() {
+    return activeApp;
+}
 
 DesktopApp::DesktopApp(Game& game, const LaunchOptions& options)
     : game_(game), options_(options), scripted_(options.script.has_value()),
@@ -185,7 +190,8 @@ void DesktopApp::PlayFrame(double delta) {
     double start = NowSeconds();
     frameStartSeconds_ = lastFixedStepSeconds_ = 0;
     game_.Frame(delta);
-    stats_.update.Add(static_cast<float>(MsSince(start)));
+    double updateMs = MsSince(start);
+    stats_.update.Add(static_cast<float>(updateMs));
     stats_.physics.Add(lastFixedStepSeconds_ > frameStartSeconds_ && frameStartSeconds_ > 0
                            ? static_cast<float>((lastFixedStepSeconds_ - frameStartSeconds_) * 1000)
                            : 0.0f);
@@ -196,7 +202,15 @@ void DesktopApp::PlayFrame(double delta) {
     DrawFrame();
     SaveRequestedScreenshot();
     window_.Present();
-    stats_.draw.Add(static_cast<float>(MsSince(drawStart)));
+    double drawMs = MsSince(drawStart);
+    stats_.draw.Add(static_cast<float>(drawMs));
+    frameLog_.Write(delta * 1000, updateMs, drawMs, game_.runtime().clock().time,
+                    game_.runtime().ActiveSceneName());
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        Log::Info("First frame shown " + std::to_string(std::lround(FrameLog::SinceLaunchMs())) +
+                  " ms after launch");
+    }
 }
 
 void DesktopApp::WatchRuntime() {
@@ -277,8 +291,8 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
     }
     SDL_Keycode key = event.key.keysym.sym;
     bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-    bool backendKey = key == SDLK_F1 || key == SDLK_F12 ||
-                      (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+    bool backendKey =
+        key == SDLK_F1 || key == SDLK_F12 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
     if (!backendKey) {
         return false;
     }

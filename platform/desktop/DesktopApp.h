@@ -8,6 +8,7 @@
 #include "app/LaunchOptions.h"
 #include "platform/desktop/DevOverlay.h"
 #include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/FrameLog.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/FrameStats.h"
 #include "platform/desktop/MeshCache.h"
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<InputRouter> input_;
     DevOverlay overlay_;
     FrameStats stats_;
+    FrameLog frameLog_;
     FramePacer pacer_;
     bool imgui_ = false;
     bool silent_ = true;
@@ -83,7 +85,7 @@ private:
     const Runtime* watched_ = nullptr;
     double frameStartSeconds_ = 0;
     double lastFixedStepSeconds_ = 0;
-    double drawMs_ = 0;
+    bool firstFrameShown_ = false;
 };
 
 } // namespace cd

@@ -10,8 +10,7 @@ namespace cd {
 namespace {
 
 // Latin with its accents, dashes and quotes, arrows and the usual geometric symbols.
-const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199,
-                                0x25A0, 0x25CF, 0};
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x25A0, 0x25CF, 0};
 
 // Ratios of about 1.35 keep a scaled-down label within a quarter of its baked size.
 const std::vector<float> kRegularSizes = {14, 19, 26, 35, 48, 64};
@@ -29,7 +28,8 @@ bool ReadFile(const std::filesystem::path& file, std::vector<char>& out) {
 } // namespace
 
 void FontLibrary::Load(ImFontAtlas& atlas, const std::filesystem::path& folder) {
-    bool regular = LoadFace(atlas, folder / "DejaVuSans.ttf", kRegularSizes, regular_, regularData_);
+    bool regular =
+        LoadFace(atlas, folder / "DejaVuSans.ttf", kRegularSizes, regular_, regularData_);
     bool bold = LoadFace(atlas, folder / "DejaVuSans-Bold.ttf", kBoldSizes, bold_, boldData_);
     if (!regular && !bold) {
         Log::Warning("The DejaVu fonts were not found in " + folder.string() +

@@ -19,7 +19,8 @@ void FramePacer::WaitForCap() const {
     if (fpsCap_ <= 0 || !started_) {
         return;
     }
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fpsCap_));
+    auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fpsCap_));
     std::this_thread::sleep_until(frameStart_ + period);
 }
 

@@ -4,7 +4,9 @@
 
 namespace cd {
 
-FrameTargets::~FrameTargets() { Release(); }
+FrameTargets::~FrameTargets() {
+    Release();
+}
 
 unsigned FrameTargets::MakeColorTexture(int width, int height) {
     unsigned texture = 0;
@@ -44,14 +46,15 @@ bool FrameTargets::Ensure(int width, int height, int samples) {
         glGenRenderbuffers(1, &sceneColor_);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor_);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width,
                                          height);
     } else {
         // Without anti-aliasing the scene draws straight into the resolved texture.
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               resolveTexture_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTexture_,
+                               0);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);

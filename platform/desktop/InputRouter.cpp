@@ -24,7 +24,9 @@ float StickValue(Sint16 raw) {
     return (v - std::copysign(kStickDeadZone, v)) / (1 - kStickDeadZone);
 }
 
-float Larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float Larger(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 } // namespace
 
@@ -70,7 +72,8 @@ void InputRouter::Update() {
                                      -values[2] / kStandardGravity});
         }
     } else if (ControlMode::Get() == MobileControlMode::Tilt) {
-        InputFeed::Acceleration(TiltFromPointer(pointerX_, static_cast<float>(window_.PixelWidth())));
+        InputFeed::Acceleration(
+            TiltFromPointer(pointerX_, static_cast<float>(window_.PixelWidth())));
     }
 }
 
@@ -179,8 +182,8 @@ void InputRouter::HandleMouse(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // Input numbers the buttons as the game does: 0 left, 1 right, 2 middle.
-        int button = event.button.button == SDL_BUTTON_LEFT    ? 0
-                     : event.button.button == SDL_BUTTON_RIGHT ? 1
+        int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                     : event.button.button == SDL_BUTTON_RIGHT  ? 1
                      : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                 : -1;
         if (button >= 0) {
@@ -220,9 +223,9 @@ void InputRouter::HandleTouch(const SDL_Event& event) {
     const SDL_TouchFingerEvent& f = event.tfinger;
     Vector2 position{f.x * static_cast<float>(window_.PixelWidth()),
                      (1 - f.y) * static_cast<float>(window_.PixelHeight())};
-    TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                       : event.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                      : TouchPhase::Moved;
+    TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
+                       : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
     int finger = FingerIndex(static_cast<int64_t>(f.fingerId), phase == TouchPhase::Ended);
     if (finger == 0) {
         pointerX_ = position.x;

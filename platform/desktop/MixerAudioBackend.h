@@ -59,7 +59,9 @@ private:
     int PlaySilence();
     std::shared_ptr<const PcmClip> PcmFor(const std::shared_ptr<AudioClip>& clip);
     void ApplyGains(Voice& voice);
-    bool Held(const Voice& voice) const { return voice.paused || (globalPause_ && !voice.ignoresGlobalPause); }
+    bool Held(const Voice& voice) const {
+        return voice.paused || (globalPause_ && !voice.ignoresGlobalPause);
+    }
     void ApplyHold(int channel, bool held);
 
     int frequency_;

@@ -52,7 +52,8 @@ PcmClip PcmClip::From(const AudioClip& clip) {
     for (size_t f = 0; f < frames; ++f) {
         const uint8_t* frame = pcm.data() + f * frameBytes;
         for (int c = 0; c < out.channels; ++c) {
-            out.samples.push_back(ReadSample(frame + c * bytes, clip.bitsPerSample(), clip.format()));
+            out.samples.push_back(
+                ReadSample(frame + c * bytes, clip.bitsPerSample(), clip.format()));
         }
     }
     return out;

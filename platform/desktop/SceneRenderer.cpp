@@ -45,14 +45,15 @@ bool IsTransparent(const Material& m) {
            (m.HasProperty("_Color") && m.color().a < 0.999f);
 }
 
-Color MainColor(const Material& m) { return m.HasProperty("_Color") ? m.color() : Color::white(); }
+Color MainColor(const Material& m) {
+    return m.HasProperty("_Color") ? m.color() : Color::white();
+}
 
 void SetColor3(int location, const Color& c, float scale = 1) {
     glUniform3f(location, c.r * scale, c.g * scale, c.b * scale);
 }
 
-template <class T>
-std::vector<T*> LiveComponents() {
+template <class T> std::vector<T*> LiveComponents() {
     std::vector<T*> out;
     if (!Runtime::Exists()) {
         return out;
@@ -90,7 +91,9 @@ int FogModeCode() {
 
 } // namespace
 
-SceneRenderer::~SceneRenderer() { glDeleteVertexArrays(1, &screenVao_); }
+SceneRenderer::~SceneRenderer() {
+    glDeleteVertexArrays(1, &screenVao_);
+}
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
@@ -117,20 +120,26 @@ std::vector<Camera*> SceneRenderer::CamerasInOrder() const {
     return cameras;
 }
 
-SceneRenderer::View SceneRenderer::MakeView(const Camera& camera, const QualityLevel& quality) const {
-    float farPlane = std::min(camera.farClipPlane, std::max(quality.drawDistance, camera.nearClipPlane * 2));
-    float aspect = static_cast<float>(targets_.width()) / static_cast<float>(std::max(1, targets_.height()));
-    Mat4 projection = camera.orthographic
-                          ? Mat4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize,
-                                               camera.nearClipPlane, farPlane)
-                          : Mat4::Perspective(camera.fieldOfView, aspect, camera.nearClipPlane, farPlane);
-    return {&camera, projection * Mat4(camera.ViewMatrix()), camera.transform().position(), farPlane};
+SceneRenderer::View SceneRenderer::MakeView(const Camera& camera,
+                                            const QualityLevel& quality) const {
+    float farPlane =
+        std::min(camera.farClipPlane, std::max(quality.drawDistance, camera.nearClipPlane * 2));
+    float aspect =
+        static_cast<float>(targets_.width()) / static_cast<float>(std::max(1, targets_.height()));
+    Mat4 projection =
+        camera.orthographic
+            ? Mat4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize,
+                                 camera.nearClipPlane, farPlane)
+            : Mat4::Perspective(camera.fieldOfView, aspect, camera.nearClipPlane, farPlane);
+    return {&camera, projection * Mat4(camera.ViewMatrix()), camera.transform().position(),
+            farPlane};
 }
 
 void SceneRenderer::Collect(const View& view, std::vector<Item>& opaque,
                             std::vector<Item>& transparent) {
     for (MeshRenderer* renderer : LiveComponents<MeshRenderer>()) {
-        if (!renderer->mesh || !(view.camera->cullingMask & (1 << renderer->gameObject()->layer()))) {
+        if (!renderer->mesh ||
+            !(view.camera->cullingMask & (1 << renderer->gameObject()->layer()))) {
             continue;
         }
         Bounds box = renderer->bounds();
@@ -140,8 +149,8 @@ void SceneRenderer::Collect(const View& view, std::vector<Item>& opaque,
             continue;
         }
         Material* material = renderer->sharedMaterials.empty() || !renderer->sharedMaterials[0]
-                                  ? DefaultMaterial().get()
-                                  : renderer->sharedMaterials[0].get();
+                                 ? DefaultMaterial().get()
+                                 : renderer->sharedMaterials[0].get();
         Item item{renderer, material, WorldMatrix(renderer->transform()), distance};
         (IsTransparent(*material) ? transparent : opaque).push_back(item);
     }
@@ -152,7 +161,8 @@ void SceneRenderer::Collect(const View& view, std::vector<Item>& opaque,
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
 }
 
-void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera, const QualityLevel& quality) {
+void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
+                                const QualityLevel& quality) {
     shadows_.Ensure(quality.shadowDistance >= 100 ? 2048 : 1024);
     shadows_.Begin(sun, camera, quality.shadowDistance);
     depth_.Use();
@@ -207,8 +217,8 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
             break;
         }
     }
-    shadowsDrawn_ = sun && quality.shadows && sun->shadows != LightShadows::None &&
-                    quality.shadowDistance > 0;
+    shadowsDrawn_ =
+        sun && quality.shadows && sun->shadows != LightShadows::None && quality.shadowDistance > 0;
     shadowTaps_ = !shadowsDrawn_ ? 0 : sun->shadows == LightShadows::Soft ? 9 : 1;
     if (shadowsDrawn_) {
         DrawShadows(*sun, *cameras.front(), quality);
@@ -250,7 +260,8 @@ void SceneRenderer::ClearFor(const Camera& camera, const View& view, bool first)
         DrawSky(view);
         break;
     case CameraClearFlags::SolidColor:
-        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
+                     1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     case CameraClearFlags::Depth:
@@ -282,14 +293,17 @@ void SceneRenderer::DrawSky(const View& view) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun, const QualityLevel& quality) {
+void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
+                                     const QualityLevel& quality) {
     lit_.Use();
     glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.data());
     glUniform3f(lit_.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
     Vector3 sunDir = sun ? sun->transform().forward() : Vector3(0, -1, 0);
     glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    SetColor3(lit_.Uniform("uSunColor"), sun ? sun->color : Color::black(), sun ? sun->intensity : 0);
-    SetColor3(lit_.Uniform("uAmbient"), RenderSettings::ambientLight, RenderSettings::ambientIntensity);
+    SetColor3(lit_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
+              sun ? sun->intensity : 0);
+    SetColor3(lit_.Uniform("uAmbient"), RenderSettings::ambientLight,
+              RenderSettings::ambientIntensity);
     glUniform1i(lit_.Uniform("uFogMode"), FogModeCode());
     SetColor3(lit_.Uniform("uFogColor"), RenderSettings::fogColor);
     glUniform3f(lit_.Uniform("uFogParams"), RenderSettings::fogDensity,
@@ -321,15 +335,16 @@ void SceneRenderer::SetLocalLights(const Vector3& around, int count) {
     });
     int used = std::min(count, static_cast<int>(lights.size()));
     float posRange[kMaxLocalLights * 4] = {}, color[kMaxLocalLights * 4] = {},
-          spot[kMaxLocalLights * 4] = {};
+                                     spot[kMaxLocalLights * 4] = {};
     for (int i = 0; i < used; ++i) {
         const Light& l = *lights[i];
         Vector3 p = l.transform().position(), d = l.transform().forward();
-        float cosine = l.type == LightType::Spot ? std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad) : -2;
-        float values[3][4] = {{p.x, p.y, p.z, std::max(l.range, 0.01f)},
-                              {l.color.r * l.intensity, l.color.g * l.intensity,
-                               l.color.b * l.intensity, 1},
-                              {d.x, d.y, d.z, cosine}};
+        float cosine =
+            l.type == LightType::Spot ? std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad) : -2;
+        float values[3][4] = {
+            {p.x, p.y, p.z, std::max(l.range, 0.01f)},
+            {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1},
+            {d.x, d.y, d.z, cosine}};
         std::copy(values[0], values[0] + 4, posRange + i * 4);
         std::copy(values[1], values[1] + 4, color + i * 4);
         std::copy(values[2], values[2] + 4, spot + i * 4);
@@ -352,11 +367,11 @@ void SceneRenderer::SetProjector() {
     Mat4 matrix;
     if (projector_) {
         const Projector& p = *projector_;
-        Mat4 projection = p.orthographic
-                              ? Mat4::Orthographic(p.orthographicSize * p.aspectRatio, p.orthographicSize,
-                                                   p.nearClipPlane, p.farClipPlane)
-                              : Mat4::Perspective(p.fieldOfView, p.aspectRatio, p.nearClipPlane,
-                                                  p.farClipPlane);
+        Mat4 projection =
+            p.orthographic
+                ? Mat4::Orthographic(p.orthographicSize * p.aspectRatio, p.orthographicSize,
+                                     p.nearClipPlane, p.farClipPlane)
+                : Mat4::Perspective(p.fieldOfView, p.aspectRatio, p.nearClipPlane, p.farClipPlane);
         matrix = projection * Mat4::View(p.transform().position(), p.transform().rotation());
         glActiveTexture(GL_TEXTURE0 + kProjectorUnit);
         unsigned texture = textures_.Get(p.material->mainTexture());
@@ -383,10 +398,14 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
         glUniformMatrix4fv(model, 1, GL_FALSE, item.model.data());
         glUniformMatrix3fv(normal, 1, GL_FALSE, item.model.NormalMatrix().data());
         glUniform4f(color, c.r, c.g, c.b, c.a);
-        SetColor3(emission, m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color::black());
+        SetColor3(emission,
+                  m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color::black());
         glUniform1i(unlit, m.shader.rfind("Unlit", 0) == 0 ? 1 : 0);
-        glUniform1f(gloss, m.floats().count("_Glossiness") ? Mathf::Clamp01(m.GetFloat("_Glossiness")) : 0.2f);
-        bool projected = projector_ && !(projector_->ignoreLayers & (1 << item.renderer->gameObject()->layer()));
+        glUniform1f(gloss, m.floats().count("_Glossiness")
+                               ? Mathf::Clamp01(m.GetFloat("_Glossiness"))
+                               : 0.2f);
+        bool projected =
+            projector_ && !(projector_->ignoreLayers & (1 << item.renderer->gameObject()->layer()));
         glUniform1i(projectorOn, projected ? 1 : 0);
         glUniform1i(taps, item.renderer->receiveShadows ? shadowTaps_ : 0);
         unsigned texture = textures_.Get(m.mainTexture());
@@ -413,7 +432,8 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 1);
     // The first blurred frame has no history yet: it starts from the frame itself.
-    glUniform1f(blend_.Uniform("uHistoryWeight"), blurPrimed_ ? Mathf::Clamp01(blur->amount) : 0.0f);
+    glUniform1f(blend_.Uniform("uHistoryWeight"),
+                blurPrimed_ ? Mathf::Clamp01(blur->amount) : 0.0f);
     glBindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glActiveTexture(GL_TEXTURE0);

@@ -27,7 +27,8 @@ struct QualityLevel;
 // the anti-aliasing, all read afresh each frame.
 class SceneRenderer {
 public:
-    SceneRenderer(MeshCache& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {}
+    SceneRenderer(MeshCache& meshes, TextureCache& textures)
+        : meshes_(meshes), textures_(textures) {}
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

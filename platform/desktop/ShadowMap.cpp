@@ -54,13 +54,15 @@ void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistan
     Vector3 snapped = right * x + up * y + forward * z;
     float depth = radius * 4;
     Vector3 lightPosition = snapped - forward * (depth * 0.5f);
-    lightViewProj_ = Mat4::Orthographic(radius, radius, 0.1f, depth) *
-                     Mat4::View(lightPosition, rotation);
+    lightViewProj_ =
+        Mat4::Orthographic(radius, radius, 0.1f, depth) * Mat4::View(lightPosition, rotation);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_, size_);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void ShadowMap::End() const { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void ShadowMap::End() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 } // namespace cd

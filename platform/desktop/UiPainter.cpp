@@ -131,9 +131,13 @@ float RadialSpan(FillMethod method) {
 
 } // namespace
 
-ImVec2 UiPainter::TopLeft(const Rect& r) const { return {r.x, screenHeight_ - (r.y + r.height)}; }
+ImVec2 UiPainter::TopLeft(const Rect& r) const {
+    return {r.x, screenHeight_ - (r.y + r.height)};
+}
 
-ImVec2 UiPainter::BottomRight(const Rect& r) const { return {r.x + r.width, screenHeight_ - r.y}; }
+ImVec2 UiPainter::BottomRight(const Rect& r) const {
+    return {r.x + r.width, screenHeight_ - r.y};
+}
 
 void UiPainter::Paint(ImDrawList& list, int screenWidth, int screenHeight) {
     list_ = &list;
@@ -296,8 +300,7 @@ void UiPainter::DrawRaisedFace(const Rect& rect, const Color& color, float radiu
     FillGradient(face, color, radius, kFaceSheen);
 }
 
-void UiPainter::DrawSprite(const Image& image, const Rect& rect, const Color& color,
-                           float radius) {
+void UiPainter::DrawSprite(const Image& image, const Rect& rect, const Color& color, float radius) {
     unsigned name = textures_.Get(image.sprite);
     if (!name) {
         return;
@@ -309,8 +312,8 @@ void UiPainter::DrawSprite(const Image& image, const Rect& rect, const Color& co
         uvMax = part.uvMax;
     }
     // ImGui's v runs down the screen; the texture's rows run up.
-    list_->AddImageRounded(TextureId(name), TopLeft(rect), BottomRight(rect),
-                           {uvMin.x, uvMax.y}, {uvMax.x, uvMin.y}, ToImColor(color), radius);
+    list_->AddImageRounded(TextureId(name), TopLeft(rect), BottomRight(rect), {uvMin.x, uvMax.y},
+                           {uvMax.x, uvMin.y}, ToImColor(color), radius);
 }
 
 void UiPainter::DrawRadialFill(const Image& image, const Rect& rect, const Color& color) {

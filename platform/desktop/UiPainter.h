@@ -36,19 +36,19 @@ private:
     // button rise above its lip and sink with it while it is pressed.
     struct ButtonPose {
         const Selectable* button = nullptr;
-        Rect rect;         // the button's own rectangle
-        float lip = 0;     // pixels
-        float sink = 0;    // pixels, while pressed
+        Rect rect;      // the button's own rectangle
+        float lip = 0;  // pixels
+        float sink = 0; // pixels, while pressed
     };
 
     void PaintImage(const Image& image, const WidgetEntry& entry);
     void PaintRawImage(const RawImage& image);
     void PaintText(const Text& text, const WidgetEntry& entry);
 
-    void DrawShadow(const ImVec2& min, const ImVec2& max, float radius, float spread,
-                    float offsetY, float alpha);
-    void DrawRaisedFace(const Rect& rect, const Color& color, float radius,
-                        const ButtonPose& pose, bool castShadow);
+    void DrawShadow(const ImVec2& min, const ImVec2& max, float radius, float spread, float offsetY,
+                    float alpha);
+    void DrawRaisedFace(const Rect& rect, const Color& color, float radius, const ButtonPose& pose,
+                        bool castShadow);
     // A rounded rectangle whose top is lighter by `sheen` (0 for a flat colour).
     void FillGradient(const Rect& rect, const Color& color, float radius, float sheen);
     void DrawSprite(const Image& image, const Rect& rect, const Color& color, float radius);

@@ -11,7 +11,8 @@ namespace cd {
 // device's rate, so it can replace what the mixer's channel holds.
 class VoicePlayback {
 public:
-    VoicePlayback(std::shared_ptr<const PcmClip> clip, bool loop) : clip_(std::move(clip)), loop_(loop) {}
+    VoicePlayback(std::shared_ptr<const PcmClip> clip, bool loop)
+        : clip_(std::move(clip)), loop_(loop) {}
 
     void SetPitch(float pitch) { pitch_ = pitch > 0.01f ? pitch : 0.01f; }
     void SetLoop(bool loop) { loop_ = loop; }

@@ -5,11 +5,11 @@
 namespace cd {
 namespace {
 
-constexpr float kScreenCover = 0.97f;  // of the screen's width and height
-constexpr float kThinBar = 10;         // canvas units
-constexpr float kDotSize = 48;         // canvas units
-constexpr float kPanelRadius = 22;     // canvas units
-constexpr float kButtonRadius = 18;    // canvas units
+constexpr float kScreenCover = 0.97f; // of the screen's width and height
+constexpr float kThinBar = 10;        // canvas units
+constexpr float kDotSize = 48;        // canvas units
+constexpr float kPanelRadius = 22;    // canvas units
+constexpr float kButtonRadius = 18;   // canvas units
 
 bool CoversScreen(const WidgetFacts& f) {
     return f.rect.width >= f.screenWidth * kScreenCover &&

@@ -9,13 +9,13 @@ enum class WidgetShadow { None, Panel, Button };
 
 // What the painter knows of an image widget when it chooses how to draw it.
 struct WidgetFacts {
-    Rect rect;            // on screen, pixels
+    Rect rect; // on screen, pixels
     float screenWidth = 0;
     float screenHeight = 0;
-    float unit = 1;       // pixels per canvas unit
+    float unit = 1; // pixels per canvas unit
     bool hasSprite = false;
-    bool isButton = false;           // a button shows its states with this graphic
-    bool coversButton = false;       // lies exactly over the graphic of the button it is in
+    bool isButton = false;     // a button shows its states with this graphic
+    bool coversButton = false; // lies exactly over the graphic of the button it is in
     bool insideSlider = false;
     bool hasChildren = false;
 };

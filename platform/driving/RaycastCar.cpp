@@ -1,5 +1,6 @@
 #include "platform/driving/RaycastCar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
@@ -148,8 +149,11 @@ void RaycastCar::Mount(const std::vector<VehicleWheel*>& wheels) {
     const Vector3 origin = transform().position();
     const Quaternion inverse = Quaternion::Inverse(transform().rotation());
     float radii = 0;
+    float front = -1e9f, rear = 1e9f;
     for (VehicleWheel* wheel : wheels) {
         mounts_.push_back({wheel, inverse * (wheel->transform().position() - origin)});
+        front = std::max(front, mounts_.back().centre.z);
+        rear = std::min(rear, mounts_.back().centre.z);
         visuals_.push_back(wheel->visual);
         if (wheel->driven) {
             ++drivenWheels_;
@@ -158,6 +162,7 @@ void RaycastCar::Mount(const std::vector<VehicleWheel*>& wheels) {
         handbrakeWheels_ += wheel->handbrake ? 1 : 0;
     }
     driveRadius_ = radii / static_cast<float>(drivenWheels_);
+    wheelbase_ = std::max(front - rear, 0.5f);
 }
 
 void RaycastCar::OnDisable() {
@@ -197,10 +202,13 @@ void RaycastCar::FixedUpdate() {
     }
 }
 
+float RaycastCar::SteerLimit() const {
+    const float ease = steerEaseSpeed > 0 ? Mathf::Clamp01(SpeedKmh() / steerEaseSpeed) : 1;
+    return Mathf::Lerp(maxSteerAngle, highSpeedSteerAngle, ease);
+}
+
 void RaycastCar::Steer(float steer, float deltaTime) {
-    const float ease = Mathf::Clamp01(SpeedKmh() / steerEaseSpeed);
-    const float limit = Mathf::Lerp(maxSteerAngle, highSpeedSteerAngle, ease);
-    steerAngle_ = Mathf::MoveTowards(steerAngle_, steer * limit, steerRate * deltaTime);
+    steerAngle_ = Mathf::MoveTowards(steerAngle_, steer * SteerLimit(), steerRate * deltaTime);
     for (size_t i = 0; i < mounts_.size(); ++i) {
         vehicle_.SetSteering(static_cast<int>(i), mounts_[i].wheel->steers ? steerAngle_ : 0);
     }

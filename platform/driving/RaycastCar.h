@@ -67,6 +67,10 @@ public:
     float SpeedKmh() const;
     std::string GearLabel() const { return Gearbox::Label(currentGear); }
     const DriveInput& lastInput() const { return input_; }
+    // How far the front wheels turn at full lock at the present speed, degrees.
+    float SteerLimit() const;
+    // From the rearmost to the foremost wheel, metres.
+    float Wheelbase() const { return wheelbase_; }
     bool IsRefused() const { return refused_; }
     Rigidbody* body() const;
 
@@ -109,6 +113,7 @@ private:
     float forwardSpeed_ = 0;
     float steerAngle_ = 0;
     float driveRadius_ = 0.34f; // of the driven wheels
+    float wheelbase_ = 2.6f;
     int drivenWheels_ = 0;
     int handbrakeWheels_ = 0;
     bool refused_ = false;

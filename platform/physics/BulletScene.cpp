@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
@@ -63,23 +64,28 @@ uint64_t StampOf(const ColliderRecord& record) {
     return ChainStamp(&record.owner->transform(), BodyTransform(record));
 }
 
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // Every collider is checked before every step, so the simple shapes are compared field by
-// field, without building their geometry or calling through the vtable.
+// field, bit for bit, without building their geometry or calling through the vtable.
 bool GeometryUnchanged(const ColliderRecord& record) {
     const ColliderGeometry& g = record.geometry;
     switch (g.shape) {
     case ColliderShape::Box: {
         const auto& box = static_cast<const BoxCollider&>(*record.collider);
-        return box.center == g.center && box.size == g.size;
+        return Same(box.center, g.center) && Same(box.size, g.size);
     }
     case ColliderShape::Sphere: {
         const auto& sphere = static_cast<const SphereCollider&>(*record.collider);
-        return sphere.center == g.center && sphere.radius == g.radius;
+        return Same(sphere.center, g.center) && Same(sphere.radius, g.radius);
     }
     case ColliderShape::Capsule: {
         const auto& capsule = static_cast<const CapsuleCollider&>(*record.collider);
-        return capsule.center == g.center && capsule.radius == g.radius &&
-               capsule.height == g.height && capsule.direction == g.direction;
+        return Same(capsule.center, g.center) && Same(capsule.radius, g.radius) &&
+               Same(capsule.height, g.height) && capsule.direction == g.direction;
     }
     case ColliderShape::Plane:
         return true;
@@ -87,6 +93,12 @@ bool GeometryUnchanged(const ColliderRecord& record) {
         break;
     }
     return record.collider->geometry() == g;
+}
+
+// The common case, kept small: nothing about the collider changed since it was placed.
+bool Unchanged(const ColliderRecord& record) {
+    return record.collider->isTrigger == record.isTrigger && StampOf(record) == record.stamp &&
+           record.owner->layer() == record.layer && GeometryUnchanged(record);
 }
 
 // Starts loading what checking this record will read.
@@ -709,6 +721,9 @@ void BulletScene::SyncBody(BodyRecord& body) {
 }
 
 void BulletScene::SyncCollider(ColliderRecord& record) {
+    if (Unchanged(record)) {
+        return;
+    }
     Collider& collider = *record.collider;
     if (collider.isTrigger != record.isTrigger) {
         tracker_.Forget(record);

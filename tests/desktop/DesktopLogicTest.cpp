@@ -39,8 +39,7 @@ WidgetFacts Facts(Rect rect) {
     return f;
 }
 
-template <class Fn>
-WidgetFacts With(Rect rect, Fn change) {
+template <class Fn> WidgetFacts With(Rect rect, Fn change) {
     WidgetFacts f = Facts(rect);
     change(f);
     return f;
@@ -240,10 +239,14 @@ TEST(DeviceNames, KeysAndGamepadButtonsReachTheGamesControls) {
         SDL_Keycode key;
         const char* readAs;
     };
-    const KeyCase keys[] = {{SDLK_LSHIFT, "left shift"}, {SDLK_SPACE, "space"},
-                            {SDLK_ESCAPE, "escape"},     {SDLK_UP, "up"},
-                            {SDLK_w, "w"},               {SDLK_h, "h"},
-                            {SDLK_RETURN, "return"},     {SDLK_KP_ENTER, "enter"},
+    const KeyCase keys[] = {{SDLK_LSHIFT, "left shift"},
+                            {SDLK_SPACE, "space"},
+                            {SDLK_ESCAPE, "escape"},
+                            {SDLK_UP, "up"},
+                            {SDLK_w, "w"},
+                            {SDLK_h, "h"},
+                            {SDLK_RETURN, "return"},
+                            {SDLK_KP_ENTER, "enter"},
                             {SDLK_LCTRL, "left ctrl"}};
     for (const KeyCase& k : keys) {
         InputFeed::KeyDown(DeviceNames::Key(k.key));
@@ -328,7 +331,8 @@ TEST(FontLibrary, PicksTheNearestBakedSizeAndFallsBackWithoutTheFonts) {
     FontLibrary missing;
     missing.Load(atlas, "/nonexistent/fonts");
     EXPECT_TRUE(missing.UsingFallback());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DejaVu fonts were not found in /nonexistent/fonts"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "DejaVu fonts were not found in /nonexistent/fonts"));
     EXPECT_NE(missing.Pick(40, true), nullptr) << "the built-in font stands in for bold";
 }
 

@@ -17,7 +17,9 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
 
-    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const unsigned char* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
 };
 
 bool Load(const char* file, Picture& picture) {
@@ -77,11 +79,14 @@ bool CheckTint(const char* before, const char* after, int x, int y, int w, int h
     }
     int was = YellowPixels(a, x, y, w, h), now = YellowPixels(b, x, y, w, h);
     if (now < was + 40) {
-        std::fprintf(stderr, "the region %d,%d %dx%d did not turn yellow: %d yellow pixels before, %d after\n",
-                     x, y, w, h, was, now);
+        std::fprintf(
+            stderr,
+            "the region %d,%d %dx%d did not turn yellow: %d yellow pixels before, %d after\n", x, y,
+            w, h, was, now);
         return false;
     }
-    std::printf("the region %d,%d %dx%d turned yellow: %d -> %d yellow pixels\n", x, y, w, h, was, now);
+    std::printf("the region %d,%d %dx%d turned yellow: %d -> %d yellow pixels\n", x, y, w, h, was,
+                now);
     return true;
 }
 
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     if (mode == "tint" && argc == 8) {
-        return CheckTint(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                         std::atoi(argv[7]))
+        return CheckTint(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                         std::atoi(argv[6]), std::atoi(argv[7]))
                    ? 0
                    : 1;
     }

@@ -37,7 +37,8 @@ protected:
         ImGui::NewFrame();
         ImDrawList& list = *ImGui::GetBackgroundDrawList();
         painter.Paint(list, 1280, 720);
-        ImU32 wanted = ImGui::ColorConvertFloat4ToU32(ImVec4(colour.r, colour.g, colour.b, colour.a));
+        ImU32 wanted =
+            ImGui::ColorConvertFloat4ToU32(ImVec4(colour.r, colour.g, colour.b, colour.a));
         Extent e;
         for (const ImDrawVert& v : list.VtxBuffer) {
             if (v.col != wanted) {

@@ -1,0 +1,35 @@
+#include "platform/driving/Dashboard.h"
+
+#include <cmath>
+
+#include "platform/driving/PlayerCarController.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/Text.h"
+
+namespace cd {
+
+CD_REGISTER(Dashboard)
+
+void Dashboard::Reflect(Reflector<Dashboard>& r) {
+    r.Field("speedLabel", &Dashboard::speedLabel)
+        .Field("gearLabel", &Dashboard::gearLabel)
+        .Field("car", &Dashboard::car);
+}
+
+Dashboard* Dashboard::Current() {
+    return FindObjectOfType<Dashboard>();
+}
+
+// Rounded, not cut: a car held at 50 km/h that reads 49.9999 must show 50.
+void Dashboard::Update() {
+    const PlayerCarController* shown = car.get() ? car.get() : PlayerCarController::Active();
+    const float kmh = shown ? shown->SpeedKmh() : 0;
+    if (Text* label = speedLabel.get()) {
+        label->text = std::to_string(static_cast<long>(std::lround(kmh)));
+    }
+    if (Text* label = gearLabel.get()) {
+        label->text = shown ? shown->GearLabel() : "N";
+    }
+}
+
+} // namespace cd

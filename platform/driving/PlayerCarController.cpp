@@ -1,0 +1,48 @@
+#include "platform/driving/PlayerCarController.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/driving/DrivingControlsPanel.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Runtime.h"
+
+namespace cd {
+
+CD_REGISTER(PlayerCarController)
+
+namespace {
+std::vector<PlayerCarController*> enabledCars;
+StaticReset resetCars([] { enabledCars.clear(); });
+} // namespace
+
+void PlayerCarController::Reflect(Reflector<PlayerCarController>& r) {
+    r.Field("canControl", &PlayerCarController::canControl)
+        .Op("AllowControl", &PlayerCarController::AllowControl)
+        .Op("ForbidControl", &PlayerCarController::ForbidControl);
+}
+
+PlayerCarController* PlayerCarController::Active() {
+    return enabledCars.empty() ? nullptr : enabledCars.back();
+}
+
+void PlayerCarController::OnEnable() {
+    enabledCars.push_back(this);
+}
+
+void PlayerCarController::OnDisable() {
+    std::erase(enabledCars, this);
+    RaycastCar::OnDisable();
+}
+
+DriveInput PlayerCarController::ReadInput() {
+    if (!canControl) {
+        return {};
+    }
+    const bool handbrake = Input::GetKey("space") || Input::GetKey("joystick button 2");
+    DriveInput keys =
+        DriveInput::FromAxes(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), handbrake);
+    return DriveInput::Strongest(keys, DrivingControlsPanel::OnScreenInput());
+}
+
+} // namespace cd

@@ -1,0 +1,31 @@
+#include "platform/driving/TouchDriveButton.h"
+
+#include "platform/input/Input.h"
+#include "platform/ui/RectTransform.h"
+
+namespace cd {
+
+CD_REGISTER(TouchDriveButton)
+
+void TouchDriveButton::Reflect(Reflector<TouchDriveButton>& r) {
+    r.Field("action", &TouchDriveButton::action);
+}
+
+bool TouchDriveButton::IsHeld() const {
+    if (!IsInteractable()) {
+        return false;
+    }
+    if (IsPressed()) {
+        return true;
+    }
+    const Rect rect = RectTransform::ScreenRectOf(*gameObject());
+    for (const Touch& touch : Input::touches()) {
+        if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled &&
+            rect.Contains(touch.position)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace cd

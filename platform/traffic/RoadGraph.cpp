@@ -1,0 +1,232 @@
+#include "platform/traffic/RoadGraph.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace cd {
+namespace {
+
+using Json = nlohmann::json;
+
+bool ReadPoint(const Json& j, Vector3& out) {
+    if (!j.is_array() || j.size() != 3) {
+        return false;
+    }
+    for (const Json& v : j) {
+        if (!v.is_number()) {
+            return false;
+        }
+    }
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return out.IsFinite();
+}
+
+bool ReadPositive(const Json& j, const char* key, float& value, std::string& error) {
+    if (!j.contains(key)) {
+        return true;
+    }
+    if (!j[key].is_number() || !(j[key].get<float>() > 0)) {
+        error = std::string("\"") + key + "\" must be a positive number";
+        return false;
+    }
+    value = j[key].get<float>();
+    return true;
+}
+
+bool ReadCount(const Json& j, const char* key, int& value, std::string& error) {
+    if (!j.contains(key)) {
+        return true;
+    }
+    if (!j[key].is_number_integer() || j[key].get<int>() < 0) {
+        error = std::string("\"") + key + "\" must be a whole number, 0 or more";
+        return false;
+    }
+    value = j[key].get<int>();
+    return true;
+}
+
+Vector3 RightOf(const Vector3& direction) { return Vector3::Cross(Vector3::up(), direction); }
+
+// Where two lines on the ground cross; false when they run (nearly) parallel.
+bool CrossingOnGround(const Vector3& a, const Vector3& da, const Vector3& b, const Vector3& db,
+                      Vector3& out) {
+    const float det = da.x * db.z - da.z * db.x;
+    if (std::fabs(det) < 1e-3f) {
+        return false;
+    }
+    const float t = ((b.x - a.x) * db.z - (b.z - a.z) * db.x) / det;
+    out = a + da * t;
+    return true;
+}
+
+Vector3 Bezier(const Vector3& p0, const Vector3& c, const Vector3& p2, float t) {
+    const float u = 1 - t;
+    return p0 * (u * u) + c * (2 * u * t) + p2 * (t * t);
+}
+
+} // namespace
+
+int RoadGraph::NodeIndex(const std::string& id) const {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].id == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool RoadGraph::Parse(const std::string& text, std::string& error) {
+    nodes_.clear();
+    lanes_.clear();
+    roads_.clear();
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    float laneWidth = 3.5f, speedLimit = 40;
+    if (!ReadPositive(doc, "laneWidth", laneWidth, error) ||
+        !ReadPositive(doc, "speedLimit", speedLimit, error)) {
+        return false;
+    }
+    if (!doc.contains("nodes") || !doc["nodes"].is_object() || !doc.contains("roads") ||
+        !doc["roads"].is_array()) {
+        error = "a road graph has \"nodes\" {id: [x, y, z]} and \"roads\" [...]";
+        return false;
+    }
+    for (auto it = doc["nodes"].begin(); it != doc["nodes"].end(); ++it) {
+        Node node;
+        node.id = it.key();
+        if (!ReadPoint(it.value(), node.position)) {
+            error = "node \"" + node.id + "\" is not [x, y, z]";
+            return false;
+        }
+        nodes_.push_back(std::move(node));
+    }
+    for (size_t i = 0; i < doc["roads"].size(); ++i) {
+        const Json& r = doc["roads"][i];
+        const std::string where = "road " + std::to_string(i) + ": ";
+        if (!r.is_object() || !r.contains("from") || !r.contains("to") || !r["from"].is_string() ||
+            !r["to"].is_string()) {
+            error = where + "needs \"from\" and \"to\" node names";
+            return false;
+        }
+        const int from = NodeIndex(r["from"].get<std::string>());
+        const int to = NodeIndex(r["to"].get<std::string>());
+        if (from < 0 || to < 0) {
+            error = where + "names a node that is not in \"nodes\"";
+            return false;
+        }
+        if (Vector3::Distance(nodes_[from].position, nodes_[to].position) < 1) {
+            error = where + "its two ends are the same place";
+            return false;
+        }
+        int lanes = 1, back = 1;
+        float width = laneWidth, limit = speedLimit;
+        if (!ReadCount(r, "lanes", lanes, error) || !ReadCount(r, "backLanes", back, error) ||
+            !ReadPositive(r, "laneWidth", width, error) ||
+            !ReadPositive(r, "speedLimit", limit, error)) {
+            error = where + error;
+            return false;
+        }
+        if (lanes + back == 0) {
+            error = where + "has no lanes";
+            return false;
+        }
+        const int road = static_cast<int>(roads_.size());
+        const float carriageway = static_cast<float>(std::max(lanes, back) * 2) * width;
+        roads_.push_back({from, to, carriageway});
+        AddLanes(road, from, to, lanes, width, limit);
+        AddLanes(road, to, from, back, width, limit);
+        nodes_[from].roadCount++;
+        nodes_[to].roadCount++;
+    }
+    return true;
+}
+
+void RoadGraph::AddLanes(int road, int from, int to, int count, float width, float speedLimit) {
+    const Vector3 a = nodes_[from].position, b = nodes_[to].position;
+    const Vector3 right = RightOf((b - a).Normalized());
+    for (int i = 0; i < count; ++i) {
+        const Vector3 offset = right * ((static_cast<float>(i) + 0.5f) * width);
+        Lane lane;
+        lane.from = from;
+        lane.to = to;
+        lane.start = a + offset;
+        lane.end = b + offset;
+        lane.speedLimit = speedLimit;
+        lane.width = width;
+        lane.road = road;
+        const int index = static_cast<int>(lanes_.size());
+        lanes_.push_back(lane);
+        nodes_[from].lanesOut.push_back(index);
+        nodes_[to].lanesIn.push_back(index);
+    }
+}
+
+std::vector<int> RoadGraph::NextLanes(int lane) const {
+    const Lane& in = lanes_[lane];
+    std::vector<int> next;
+    for (int out : nodes_[in.to].lanesOut) {
+        if (lanes_[out].road != in.road) {
+            next.push_back(out);
+        }
+    }
+    if (next.empty()) {
+        // A dead end: turn round onto the road's other side.
+        for (int out : nodes_[in.to].lanesOut) {
+            next.push_back(out);
+        }
+    }
+    return next;
+}
+
+int RoadGraph::NearestLane(const Vector3& point, const Vector3& heading, float& distance,
+                           float& along) const {
+    int best = -1;
+    distance = std::numeric_limits<float>::infinity();
+    const bool anyWay = heading.SqrMagnitude() < 1e-6f;
+    const Vector3 way = anyWay ? Vector3::zero() : heading.Normalized();
+    for (size_t i = 0; i < lanes_.size(); ++i) {
+        const Lane& lane = lanes_[i];
+        const Vector3 dir = lane.direction();
+        if (!anyWay && Vector3::Dot(dir, way) < 0.5f) {
+            continue;
+        }
+        const float t = Mathf::Clamp(Vector3::Dot(point - lane.start, dir), 0, lane.length());
+        const float d = Vector3::Distance(point, lane.start + dir * t);
+        if (d < distance) {
+            distance = d;
+            along = t;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+Vector3 RoadGraph::PointOnLane(int lane, float along) const {
+    const Lane& l = lanes_[lane];
+    return l.start + l.direction() * Mathf::Clamp(along, 0, l.length());
+}
+
+std::vector<Vector3> RoadGraph::Turn(int fromLane, int toLane, float radius, int steps) const {
+    const Lane& in = lanes_[fromLane];
+    const Lane& out = lanes_[toLane];
+    const float r1 = std::min(radius, in.length() * 0.45f);
+    const float r2 = std::min(radius, out.length() * 0.45f);
+    const Vector3 p0 = PointOnLane(fromLane, in.length() - r1);
+    const Vector3 p2 = PointOnLane(toLane, r2);
+    Vector3 corner;
+    if (!CrossingOnGround(in.end, in.direction(), out.start, out.direction(), corner)) {
+        corner = (p0 + p2) * 0.5f;
+    }
+    corner.y = (p0.y + p2.y) * 0.5f;
+    std::vector<Vector3> points;
+    for (int i = 0; i <= steps; ++i) {
+        points.push_back(Bezier(p0, corner, p2, static_cast<float>(i) / static_cast<float>(steps)));
+    }
+    return points;
+}
+
+} // namespace cd
