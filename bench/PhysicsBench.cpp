@@ -92,6 +92,7 @@ void BM_BulletBare_TriggerScan(benchmark::State& state) {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     world.setForceUpdateAllAabbs(false);
+    world.getSimulationIslandManager()->setSplitIslands(false);
     btBoxShape zoneShape(btVector3(1, 1, 1));
     btSphereShape carShape(0.8f);
     std::vector<std::unique_ptr<btCollisionObject>> zones;
@@ -112,8 +113,8 @@ void BM_BulletBare_TriggerScan(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) {
         btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &carShape, inertia);
         auto car = std::make_unique<btRigidBody>(info);
-        car->setWorldTransform(btTransform(
-            btQuaternion::getIdentity(), btVector3(float(i * 3 % 160), 0, float(i * 7 % 100))));
+        car->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                           btVector3(float(i * 3 % 160), 0, float(i * 7 % 100))));
         const float angle = float(i) * 2.4f, speed = 8 + float(i % 7);
         world.addRigidBody(car.get(), 2, 1);
         car->setGravity(btVector3(0, 0, 0));
@@ -170,11 +171,12 @@ struct BareWorld {
 
     // Configured as our layer configures its world, so only the layer's own work differs.
     explicit BareWorld(int count) {
+        broadphase.setVelocityPrediction(1);
         config.setPlaneConvexMultipointIterations();
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
-        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
         world.getSolverInfo().m_numIterations = 10;
+        world.getSimulationIslandManager()->setSplitIslands(false);
         ground.setCollisionShape(&groundShape);
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -246,7 +248,7 @@ void BM_PhysicsWorld_Boxes(benchmark::State& state) {
             state.PauseTiming();
             for (size_t i = 0; i < boxes.size(); ++i) {
                 boxes[i]->transform().SetPositionAndRotation(BoxStart(int(i)),
-                                                            Quaternion::identity());
+                                                             Quaternion::identity());
                 boxes[i]->set_velocity(Vector3::zero());
                 boxes[i]->set_angularVelocity(Vector3::zero());
             }

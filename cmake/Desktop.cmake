@@ -24,8 +24,12 @@ if(EXISTS ${CD_IMGUI_BACKEND_DIR}/imgui_impl_sdl.cpp
   add_library(cd_imgui_backends STATIC ${CD_IMGUI_BACKENDS})
   target_include_directories(cd_imgui_backends SYSTEM PRIVATE
     ${CD_IMGUI_INCLUDE_DIR} ${CD_IMGUI_INCLUDE_DIR}/backends)
-  target_compile_options(cd_imgui_backends PRIVATE -w)
-  target_link_libraries(cd_imgui_backends PUBLIC SDL2::SDL2 ${CD_IMGUI_LIBRARY})
+  # The OpenGL backend takes the GL entry points from libGL as our renderer does, rather than
+  # from a loader of its own.
+  target_compile_definitions(cd_imgui_backends PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+  target_compile_options(cd_imgui_backends PRIVATE -w
+    -include ${CMAKE_SOURCE_DIR}/platform/desktop/GlHeaders.h)
+  target_link_libraries(cd_imgui_backends PUBLIC SDL2::SDL2 OpenGL::GL ${CD_IMGUI_LIBRARY})
   target_link_libraries(cd_imgui INTERFACE cd_imgui_backends)
 else()
   message(STATUS "ImGui backend sources not found; using the ones built into ${CD_IMGUI_LIBRARY}")

@@ -191,6 +191,11 @@ void DesktopApp::PlayFrame(double delta) {
     frameStartSeconds_ = lastFixedStepSeconds_ = 0;
     game_.Frame(delta);
     double updateMs = MsSince(start);
+    if (frameStartSeconds_ == 0) {
+        // The timing hooks did not run: a restart made a new Runtime (perhaps at the old one's
+        // address). They are added to it on the next frame.
+        watched_ = nullptr;
+    }
     stats_.update.Add(static_cast<float>(updateMs));
     stats_.physics.Add(lastFixedStepSeconds_ > frameStartSeconds_ && frameStartSeconds_ > 0
                            ? static_cast<float>((lastFixedStepSeconds_ - frameStartSeconds_) * 1000)

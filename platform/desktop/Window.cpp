@@ -11,11 +11,29 @@ Window::~Window() {
     Close();
 }
 
+bool Window::HasDisplay(std::string& error) {
+    // Without a display SDL falls back to drawing off screen, where nobody would see the game
+    // run. Only an explicit SDL_VIDEODRIVER choice of that (measurements, experiments) stands.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (invisible && !(chosen && *chosen)) {
+        error = "cannot open a window: there is no display (set DISPLAY or WAYLAND_DISPLAY; "
+                "--headless runs without one)";
+        return false;
+    }
+    return true;
+}
+
 bool Window::Open(const WindowSettings& settings, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() +
                 " (is a display available? DISPLAY or WAYLAND_DISPLAY must be set; "
                 "--headless runs without one)";
+        return false;
+    }
+    if (!HasDisplay(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

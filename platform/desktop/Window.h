@@ -42,6 +42,7 @@ public:
     void* glContext() const { return context_; }
 
 private:
+    static bool HasDisplay(std::string& error);
     bool CreateContext(std::string& error);
     void SetIcon();
 

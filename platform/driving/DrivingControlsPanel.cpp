@@ -40,7 +40,10 @@ void DrivingControlsPanel::Reflect(Reflector<DrivingControlsPanel>& r) {
     r.Field("buttonsGroup", &DrivingControlsPanel::buttonsGroup)
         .Field("wheelGroup", &DrivingControlsPanel::wheelGroup)
         .Field("tiltGroup", &DrivingControlsPanel::tiltGroup)
-        .Field("tiltForFullSteer", &DrivingControlsPanel::tiltForFullSteer);
+        .Field("tiltForFullSteer", &DrivingControlsPanel::tiltForFullSteer)
+        .Op("UseButtons", &DrivingControlsPanel::UseButtons)
+        .Op("UseSteeringWheel", &DrivingControlsPanel::UseSteeringWheel)
+        .Op("UseTilt", &DrivingControlsPanel::UseTilt);
 }
 
 DriveInput DrivingControlsPanel::OnScreenInput() {

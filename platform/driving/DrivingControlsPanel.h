@@ -22,6 +22,11 @@ public:
     // Sideways gravity, in g, that gives full steering in tilt mode.
     float tiltForFullSteer = 0.45f;
 
+    // Chooses the run-wide mobile control mode (for a settings button bound in scene data).
+    void UseButtons() { ControlMode::Set(MobileControlMode::TouchButtons); }
+    void UseSteeringWheel() { ControlMode::Set(MobileControlMode::SteeringWheel); }
+    void UseTilt() { ControlMode::Set(MobileControlMode::Tilt); }
+
     // What the shown controls ask for now.
     DriveInput CurrentInput() const;
     // The input of the controls switched on last, or nothing when none are shown.

@@ -65,8 +65,13 @@ GearboxSetup RaycastCar::Gears() const {
             shiftDownRpm, shiftTime,    idleRpm,    maxRpm};
 }
 
+float RaycastCar::ForwardSpeed() const {
+    const Rigidbody* rb = body();
+    return rb ? Vector3::Dot(rb->velocity(), transform().forward()) : 0;
+}
+
 float RaycastCar::SpeedKmh() const {
-    return std::fabs(forwardSpeed_) * kMsToKmh;
+    return std::fabs(ForwardSpeed()) * kMsToKmh;
 }
 
 Rigidbody* RaycastCar::body() const {
@@ -165,6 +170,13 @@ void RaycastCar::Mount(const std::vector<VehicleWheel*>& wheels) {
     wheelbase_ = std::max(front - rear, 0.5f);
 }
 
+void RaycastCar::Start() {
+    AudioSource* sound = engineSound.get();
+    if (!refused_ && sound && sound->clip && !sound->isPlaying()) {
+        sound->Play();
+    }
+}
+
 void RaycastCar::OnDisable() {
     vehicle_.Release();
 }
@@ -177,7 +189,12 @@ void RaycastCar::FixedUpdate() {
         return;
     }
     forwardSpeed_ = Vector3::Dot(rb->velocity(), transform().forward());
-    if (!vehicle_.Track(*rb, mounts_)) {
+    const RaycastVehicle::State state = vehicle_.Track(*rb, mounts_);
+    if (state == RaycastVehicle::State::NoBody) {
+        Refuse("the car's body has no working solid collider to carry");
+        return;
+    }
+    if (state == RaycastVehicle::State::Held) {
         input_ = {};
         return;
     }
@@ -203,7 +220,8 @@ void RaycastCar::FixedUpdate() {
 }
 
 float RaycastCar::SteerLimit() const {
-    const float ease = steerEaseSpeed > 0 ? Mathf::Clamp01(SpeedKmh() / steerEaseSpeed) : 1;
+    const float kmh = std::fabs(forwardSpeed_) * kMsToKmh;
+    const float ease = steerEaseSpeed > 0 ? Mathf::Clamp01(kmh / steerEaseSpeed) : 1;
     return Mathf::Lerp(maxSteerAngle, highSpeedSteerAngle, ease);
 }
 

@@ -61,8 +61,8 @@ public:
     float engineRpm = 0;
     float engineHeat = 0; // 0 cold .. 1 overheated
 
-    // m/s along the car's heading, negative when rolling backwards.
-    float ForwardSpeed() const { return forwardSpeed_; }
+    // m/s along the car's heading as it moves now, negative when rolling backwards.
+    float ForwardSpeed() const;
     // The speed a speedometer shows, km/h, never negative.
     float SpeedKmh() const;
     std::string GearLabel() const { return Gearbox::Label(currentGear); }
@@ -83,6 +83,7 @@ public:
     void StopDead();
 
     void Awake() override;
+    void Start() override;
     void OnDisable() override;
     void FixedUpdate() override;
     void LateUpdate() override;

@@ -163,16 +163,12 @@ void RaycastVehicle::Release() {
     impl_->Drop();
 }
 
-bool RaycastVehicle::IsTracking() const {
-    return impl_->acting;
-}
-
-bool RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
+RaycastVehicle::State RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
     Impl& m = *impl_;
     PhysicsWorld* world = PhysicsWorld::Existing();
     if (!world || !body.isActiveAndEnabled()) {
         Release();
-        return false;
+        return State::Held;
     }
     if (world != m.world) {
         Release();
@@ -183,7 +179,7 @@ bool RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
         btRigidBody* chassis = FindChassis(m.scene(), body, index);
         if (!chassis) {
             Release();
-            return false;
+            return State::NoBody;
         }
         if (chassis != m.chassis || !m.vehicle) {
             m.Build(chassis, body, mounts);
@@ -193,7 +189,7 @@ bool RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
     // A kinematic body is moved by code alone: the wheels would divide by its zero mass.
     if (m.chassis->isStaticOrKinematicObject()) {
         m.StopActing();
-        return false;
+        return State::Held;
     }
     if (!m.acting) {
         m.scene().world().addAction(m.vehicle.get());
@@ -204,7 +200,7 @@ bool RaycastVehicle::Track(Rigidbody& body, const std::vector<Mount>& mounts) {
         m.chassis->forceActivationState(DISABLE_DEACTIVATION);
     }
     m.raycaster->mask = int(m.scene().matrix().MaskOf(body.gameObject()->layer()));
-    return true;
+    return State::Driving;
 }
 
 int RaycastVehicle::wheelCount() const {

@@ -26,11 +26,14 @@ public:
     RaycastVehicle(const RaycastVehicle&) = delete;
     RaycastVehicle& operator=(const RaycastVehicle&) = delete;
 
-    // Puts the wheels under the body, or follows it after the physics world rebuilt it. False
-    // while the body is not in the world.
-    bool Track(Rigidbody& body, const std::vector<Mount>& mounts);
+    enum class State {
+        Driving, // the wheels carry the body this step
+        Held,    // the body is kinematic or switched off: moved by code, not by its wheels
+        NoBody,  // the body has no solid collider in the world to ride on the wheels
+    };
+    // Puts the wheels under the body, or follows it after the physics world rebuilt it.
+    State Track(Rigidbody& body, const std::vector<Mount>& mounts);
     void Release();
-    bool IsTracking() const;
 
     int wheelCount() const;
     void SetSteering(int wheel, float degrees);

@@ -26,8 +26,8 @@ struct Bounds {
     }
     bool Intersects(const Bounds& o) const {
         Vector3 lo = min(), hi = max(), olo = o.min(), ohi = o.max();
-        return lo.x <= ohi.x && hi.x >= olo.x && lo.y <= ohi.y && hi.y >= olo.y &&
-               lo.z <= ohi.z && hi.z >= olo.z;
+        return lo.x <= ohi.x && hi.x >= olo.x && lo.y <= ohi.y && hi.y >= olo.y && lo.z <= ohi.z &&
+               hi.z >= olo.z;
     }
     void Encapsulate(const Vector3& p) {
         Vector3 lo = min(), hi = max();

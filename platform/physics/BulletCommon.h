@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wdeprecated-copy"
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -20,8 +21,12 @@ namespace cd {
 
 // Our axes and Bullet's are the same numbers: no handedness flip is needed because both sides
 // use the same rotation and cross-product formulas.
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 inline Vector3 FromBt(const btVector3& v) {
     return {float(v.x()), float(v.y()), float(v.z())};
 }

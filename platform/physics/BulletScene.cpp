@@ -24,9 +24,13 @@ constexpr btScalar kFriction = 0.6f;
 constexpr btScalar kSleepLinear = 0.1f;
 constexpr btScalar kSleepAngular = 0.1f;
 
-btTransform Offset(const btVector3& by) { return btTransform(btQuaternion::getIdentity(), by); }
+btTransform Offset(const btVector3& by) {
+    return btTransform(btQuaternion::getIdentity(), by);
+}
 
-btTransform ObjectPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+btTransform ObjectPose(const Transform& t) {
+    return ToBt(t.position(), t.rotation());
+}
 
 bool IsIdentity(const btTransform& t) {
     constexpr btScalar kEpsilon = 1e-6f;
@@ -50,8 +54,8 @@ btTransform ShapePose(const ColliderRecord& record) {
 uint64_t ChainStamp(const Transform* t, const Transform* stop) {
     uint64_t h = 1469598103934665603ull;
     for (; t && t != stop; t = t->parent()) {
-        h = (h ^ t->version()) * 1099511628211ull;
-        h = (h ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+        h = (h ^ (uint64_t(t->version()) << 48) ^ reinterpret_cast<uintptr_t>(t)) *
+            1099511628211ull;
     }
     return h;
 }
@@ -64,8 +68,7 @@ uint64_t StampOf(const ColliderRecord& record) {
     return ChainStamp(&record.owner->transform(), BodyTransform(record));
 }
 
-template <class T>
-bool Same(const T& a, const T& b) {
+template <class T> bool Same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
@@ -101,14 +104,6 @@ bool Unchanged(const ColliderRecord& record) {
            record.owner->layer() == record.layer && GeometryUnchanged(record);
 }
 
-// Starts loading what checking this record will read.
-void Prefetch(const ColliderRecord& record) {
-    __builtin_prefetch(record.collider);
-    const auto* transform = reinterpret_cast<const char*>(&record.owner->transform());
-    __builtin_prefetch(transform);
-    __builtin_prefetch(transform + sizeof(Transform) - 1); // its version is its last field
-}
-
 // Whether the object and every parent are still active: while an object is switched off,
 // its children still read active until the walk reaches them.
 bool ActiveUpwards(const GameObject* object) {
@@ -132,6 +127,14 @@ btScalar DampingFor(float drag, float step) {
 btVector3 Factors(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y,
                   RigidbodyConstraints z) {
     return {HasAny(c, x) ? 0.0f : 1.0f, HasAny(c, y) ? 0.0f : 1.0f, HasAny(c, z) ? 0.0f : 1.0f};
+}
+
+// A static trigger never reaches Bullet's narrowphase or solver (its pairs are tested by the
+// contact tracker), so it lives in the broadphase alone: pairs and queries find it there, and
+// the dynamics world's passes over all its objects (islands, boxes, kinematic state) skip the
+// thousands of pickups and zones a city holds.
+bool BroadphaseOnly(const btCollisionObject& object) {
+    return object.isStaticObject() && !object.hasContactResponse();
 }
 
 struct WakeCallback : btBroadphaseAabbCallback {
@@ -162,8 +165,10 @@ BulletScene::BulletScene()
     // Static colliders keep their boxes until we move them ourselves: recomputing a thousand
     // trigger boxes every step would cost more than the step.
     world_->setForceUpdateAllAabbs(false);
-    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     world_->getSolverInfo().m_numIterations = kSolverIterations;
+    // One solver pass over every island: a city's many small islands (each parked car, each
+    // crate) otherwise cost a solver set-up apiece.
+    world_->getSimulationIslandManager()->setSplitIslands(false);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     broadphase_->setVelocityPrediction(kVelocityPrediction);
     dispatcher_->setNearCallback(&BulletScene::NearCallback);
@@ -235,7 +240,7 @@ const ColliderRecord* BulletScene::Resolve(const btCollisionObject* object, int 
     // Compound contacts name their child; should an algorithm leave it unset, the pair is still
     // the body's rather than lost.
     return childIndex >= 0 && childIndex < static_cast<int>(solids.size()) ? solids[childIndex]
-                                                                          : solids.front();
+                                                                           : solids.front();
 }
 
 // Pairs the broadphase keeps: layers that collide, at least one side that moves, and a
@@ -272,29 +277,6 @@ void BulletScene::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& di
     }
 }
 
-void BulletScene::ShapesOf(const btCollisionObject& object, std::vector<PlacedShape>& out) const {
-    const int index = object.getUserIndex();
-    if (index < 0 || index >= static_cast<int>(slots_.size()) ||
-        slots_[index].generation != object.getUserIndex2()) {
-        return;
-    }
-    const Slot& slot = slots_[index];
-    if (const ColliderRecord* record = slot.collider) {
-        // A trigger riding on a body is placed before each step; after it, follow the body.
-        const btTransform pose = record->body
-                                     ? record->body->body->getWorldTransform() * record->localToBody
-                                     : object.getWorldTransform();
-        out.push_back({record, record->shape.shape.get(), pose});
-        return;
-    }
-    if (const BodyRecord* body = slot.body) {
-        const btTransform& pose = body->body->getWorldTransform();
-        for (const ColliderRecord* record : body->solids) {
-            out.push_back({record, record->shape.shape.get(), pose * record->localToBody});
-        }
-    }
-}
-
 // ------------------------------------------------------------------ colliders
 
 void BulletScene::Add(Collider& collider) {
@@ -316,9 +298,7 @@ void BulletScene::Remove(Collider& collider, bool announce) {
     if (!record) {
         return;
     }
-    if (announce) {
-        tracker_.Forget(*record);
-    }
+    tracker_.Forget(*record, announce);
     Detach(*record);
     Release(record->handle);
     collider.record_ = nullptr;
@@ -419,11 +399,29 @@ void BulletScene::CreateOwnObject(ColliderRecord& record) {
 }
 
 void BulletScene::AddObject(btCollisionObject& object, int layer) {
-    world_->addCollisionObject(&object, int(CollisionMatrix::Bit(layer)),
-                               int(matrix_.MaskOf(layer)));
+    const int group = int(CollisionMatrix::Bit(layer)), mask = int(matrix_.MaskOf(layer));
+    if (!BroadphaseOnly(object)) {
+        world_->addCollisionObject(&object, group, mask);
+        return;
+    }
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    object.setBroadphaseHandle(broadphase_->createProxy(min, max,
+                                                        object.getCollisionShape()->getShapeType(),
+                                                        &object, group, mask, dispatcher_.get()));
+    world_->updateSingleAabb(&object); // with the margin Bullet gives its own objects
 }
 
-void BulletScene::RemoveObject(btCollisionObject& object) { world_->removeCollisionObject(&object); }
+void BulletScene::RemoveObject(btCollisionObject& object) {
+    if (!BroadphaseOnly(object)) {
+        world_->removeCollisionObject(&object);
+        return;
+    }
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+    broadphase_->destroyProxy(proxy, dispatcher_.get());
+    object.setBroadphaseHandle(nullptr);
+}
 
 // Sleeping bodies do not look for new contacts: wake those around a collider that appeared,
 // moved or changed.
@@ -532,7 +530,7 @@ void BulletScene::Rebuild(BodyRecord& body) {
 }
 
 BodySettings BulletScene::Read(const Rigidbody& rb) const {
-    return {rb.mass,        rb.drag,        rb.angularDrag, rb.useGravity,
+    return {rb.mass,        rb.drag,        rb.angularDrag,  rb.useGravity,
             rb.isKinematic, rb.constraints, rb.centerOfMass, stepLength_};
 }
 
@@ -574,8 +572,8 @@ void BulletScene::ApplySettings(BodyRecord& body, const BodySettings& settings) 
 
 void BulletScene::ApplyKinematic(BodyRecord& body, bool kinematic) {
     btRigidBody& rb = *body.body;
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (kinematic) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         // Bullet marks a massless body static; ours still moves with its transform.
@@ -665,18 +663,12 @@ void BulletScene::Sync() {
     for (auto& body : bodies_) {
         SyncBody(*body);
     }
-    // A scene holds thousands of colliders that never change; checking them is a walk over
-    // memory, so the next ones are fetched while this one is compared.
-    constexpr size_t kAhead = 8;
-    const size_t count = colliders_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count) {
-            __builtin_prefetch(colliders_[i + 2 * kAhead].get());
+    // Thousands of colliders that never change are checked here every step: the common case
+    // stays inline and small.
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (!Unchanged(*colliders_[i])) {
+            SyncCollider(*colliders_[i]);
         }
-        if (i + kAhead < count) {
-            Prefetch(*colliders_[i + kAhead]);
-        }
-        SyncCollider(*colliders_[i]);
     }
     for (auto& body : bodies_) {
         if (body->shapeDirty) {
@@ -721,9 +713,6 @@ void BulletScene::SyncBody(BodyRecord& body) {
 }
 
 void BulletScene::SyncCollider(ColliderRecord& record) {
-    if (Unchanged(record)) {
-        return;
-    }
     Collider& collider = *record.collider;
     if (collider.isTrigger != record.isTrigger) {
         tracker_.Forget(record);
@@ -810,6 +799,10 @@ void BulletScene::Step(float deltaTime) {
     RecordStepVelocities();
     world_->stepSimulation(deltaTime, 0, deltaTime);
     WriteBack();
+    // Triggers riding on bodies are tested where the step left their bodies.
+    for (auto& body : bodies_) {
+        FollowBody(*body);
+    }
     ++steps_;
     tracker_.Collect(*this, *dispatcher_, pairCache());
     tracker_.Deliver();

@@ -41,9 +41,6 @@ public:
     // A collider's velocity at a world point as the last step began.
     btVector3 VelocityAt(const ColliderRecord& record, const btVector3& point) const;
 
-    // The colliders a Bullet object carries, where they stand after the last step.
-    void ShapesOf(const btCollisionObject& object, std::vector<PlacedShape>& out) const;
-
     void SetIgnoreLayers(int layerA, int layerB, bool ignore);
     const CollisionMatrix& matrix() const { return matrix_; }
     Vector3 gravity() const { return gravity_; }

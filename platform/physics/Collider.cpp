@@ -8,7 +8,9 @@ namespace cd {
 
 CD_REGISTER(Collider)
 
-void Collider::Reflect(Reflector<Collider>& r) { r.Field("isTrigger", &Collider::isTrigger); }
+void Collider::Reflect(Reflector<Collider>& r) {
+    r.Field("isTrigger", &Collider::isTrigger);
+}
 
 Collider::~Collider() {
     if (record_ && world_) {
@@ -45,9 +47,8 @@ Bounds Collider::bounds() const {
         return {transform().position(), Vector3::zero()};
     }
     const Transform& t = transform();
-    btTransform pose =
-        ToBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(),
-                                                       record_->shape.center);
+    btTransform pose = ToBt(t.position(), t.rotation()) *
+                       btTransform(btQuaternion::getIdentity(), record_->shape.center);
     btVector3 min, max;
     record_->shape.shape->getAabb(pose, min, max);
     return Bounds::FromMinMax(FromBt(min), FromBt(max));

@@ -21,10 +21,10 @@ enum class ColliderShape { Box, Sphere, Capsule, Mesh, Plane };
 struct ColliderGeometry {
     ColliderShape shape = ColliderShape::Box;
     Vector3 center;
-    Vector3 size;    // box
-    float radius = 0; // sphere, capsule
-    float height = 0; // capsule, end to end
-    int direction = 1; // capsule axis: 0 X, 1 Y, 2 Z
+    Vector3 size;                      // box
+    float radius = 0;                  // sphere, capsule
+    float height = 0;                  // capsule, end to end
+    int direction = 1;                 // capsule axis: 0 X, 1 Y, 2 Z
     std::span<const Vector3> vertices; // mesh
     std::span<const int> triangles;    // mesh, three vertex indices each
     std::string_view meshName;         // mesh, the built-in mesh asked for, if any
@@ -35,10 +35,8 @@ struct ColliderGeometry {
         return shape == o.shape && center == o.center && size == o.size && radius == o.radius &&
                height == o.height && direction == o.direction &&
                vertices.data() == o.vertices.data() && vertices.size() == o.vertices.size() &&
-               triangles.data() == o.triangles.data() &&
-               triangles.size() == o.triangles.size() && meshName == o.meshName &&
-               meshRevision == o.meshRevision &&
-               convex == o.convex;
+               triangles.data() == o.triangles.data() && triangles.size() == o.triangles.size() &&
+               meshName == o.meshName && meshRevision == o.meshRevision && convex == o.convex;
     }
 };
 

@@ -15,11 +15,28 @@ namespace {
 constexpr btScalar kTouchSlop = 0.01f;
 
 // Children of a compound are tested only where their boxes meet.
-bool BoxesMeet(const PlacedShape& x, const PlacedShape& y) {
-    btVector3 minX, maxX, minY, maxY;
-    x.shape->getAabb(x.pose, minX, maxX);
-    y.shape->getAabb(y.pose, minY, maxY);
-    return TestAabbAgainstAabb2(minX, maxX, minY, maxY);
+bool BoxesMeet(const btCollisionShape& a, const btTransform& ta, const btCollisionShape& b,
+               const btTransform& tb) {
+    btVector3 minA, maxA, minB, maxB;
+    a.getAabb(ta, minA, maxA);
+    b.getAabb(tb, minB, maxB);
+    return TestAabbAgainstAabb2(minA, maxA, minB, maxB);
+}
+
+// The shapes a Bullet object carries where it stands now, straight from Bullet: a compound's
+// children with their index, or its one shape.
+template <class Visit>
+void ForEachShape(const btCollisionObject& object, Visit visit) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape->isCompound()) {
+        visit(-1, *shape, object.getWorldTransform());
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        visit(i, *compound->getChildShape(i),
+              object.getWorldTransform() * compound->getChildTransform(i));
+    }
 }
 
 } // namespace
@@ -32,7 +49,7 @@ void ContactTracker::Collect(const BulletScene& scene, btDispatcher& dispatcher,
     // Bullet may report one pair several times (a body's compound children, a mesh's
     // triangles): sorted, the duplicates sit side by side.
     std::sort(samples_.begin(), samples_.end(), [](const Sample& x, const Sample& y) {
-        return std::tie(x.key, x.order) < std::tie(y.key, y.order);
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
     Diff(scene);
 }
@@ -43,6 +60,9 @@ void ContactTracker::GatherHits(const BulletScene& scene, btDispatcher& dispatch
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
+        // Between two single shapes every point names the same two colliders.
+        const bool byPoint =
+            a->getCollisionShape()->isCompound() || b->getCollisionShape()->isCompound();
         for (int p = 0, n = manifold->getNumContacts(); p < n; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > kTouchSlop) {
@@ -51,7 +71,10 @@ void ContactTracker::GatherHits(const BulletScene& scene, btDispatcher& dispatch
             const ColliderRecord* first = scene.Resolve(a, point.m_index0);
             const ColliderRecord* second = scene.Resolve(b, point.m_index1);
             if (first && second && first != second) {
-                AddSample(first, second, &point);
+                AddSample(first, second, manifold, byPoint ? p : -1);
+            }
+            if (!byPoint) {
+                break;
             }
         }
     }
@@ -72,27 +95,28 @@ void ContactTracker::GatherTriggers(const BulletScene& scene, btOverlappingPairC
 
 void ContactTracker::TestTriggerPair(const BulletScene& scene, const btCollisionObject& a,
                                      const btCollisionObject& b) {
-    shapesA_.clear();
-    shapesB_.clear();
-    scene.ShapesOf(a, shapesA_);
-    scene.ShapesOf(b, shapesB_);
-    const bool several = shapesA_.size() > 1 || shapesB_.size() > 1;
-    for (const PlacedShape& x : shapesA_) {
-        for (const PlacedShape& y : shapesB_) {
-            if (x.record == y.record || (several && !BoxesMeet(x, y))) {
-                continue;
+    const bool several = a.getCollisionShape()->isCompound() || b.getCollisionShape()->isCompound();
+    ForEachShape(a, [&](int childA, const btCollisionShape& shapeA, const btTransform& poseA) {
+        ForEachShape(b, [&](int childB, const btCollisionShape& shapeB, const btTransform& poseB) {
+            if (several && !BoxesMeet(shapeA, poseA, shapeB, poseB)) {
+                return;
             }
-            if (ShapesOverlap(*x.shape, x.pose, *y.shape, y.pose)) {
-                AddSample(x.record, y.record, nullptr);
+            if (!ShapesOverlap(shapeA, poseA, shapeB, poseB)) {
+                return;
             }
-        }
-    }
+            const ColliderRecord* first = scene.Resolve(&a, childA);
+            const ColliderRecord* second = scene.Resolve(&b, childB);
+            if (first && second && first != second) {
+                AddSample(first, second, nullptr, -1);
+            }
+        });
+    });
 }
 
 void ContactTracker::AddSample(const ColliderRecord* first, const ColliderRecord* second,
-                               const btManifoldPoint* point) {
+                               const btPersistentManifold* manifold, int point) {
     PairKey key{std::min(first->serial, second->serial), std::max(first->serial, second->serial)};
-    samples_.push_back({key, uint32_t(samples_.size()), first, second, point});
+    samples_.push_back({key, uint32_t(samples_.size()), first, second, manifold, point});
 }
 
 // Merges this step's pairs (sorted samples) with the last step's (sorted active pairs).
@@ -135,8 +159,12 @@ void ContactTracker::Diff(const BulletScene& scene) {
 
 ContactTracker::Event ContactTracker::MakeEnter(const BulletScene& scene, const ActivePair& pair,
                                                 size_t firstSample, size_t endSample) const {
-    Event e{pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, pair.key,
-            Ref<Collider>(pair.low->collider), Ref<Collider>(pair.high->collider), {}, {}};
+    Event e{pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter,
+            pair.key,
+            Ref<Collider>(pair.low->collider),
+            Ref<Collider>(pair.high->collider),
+            {},
+            {}};
     if (!pair.trigger) {
         e.lowSees = HitSeenBy(scene, *pair.low, *pair.high, firstSample, endSample);
         e.highSees = HitSeenBy(scene, *pair.high, *pair.low, firstSample, endSample);
@@ -155,31 +183,46 @@ Collision ContactTracker::HitSeenBy(const BulletScene& scene, const ColliderReco
     btVector3 relative(0, 0, 0), impulse(0, 0, 0);
     for (size_t k = firstSample; k < endSample; ++k) {
         const Sample& s = samples_[k];
-        const btManifoldPoint& p = *s.point;
-        // Bullet's normal leaves body 1 towards body 0.
-        const btVector3 normal = s.first == &receiver ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
-        const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-        relative += scene.VelocityAt(other, at) - scene.VelocityAt(receiver, at);
-        impulse += normal * p.getAppliedImpulse();
-        hit.contacts.push_back({FromBt(at), FromBt(normal), float(p.getDistance()),
-                                receiver.collider, other.collider});
+        const int from = s.point >= 0 ? s.point : 0;
+        const int to = s.point >= 0 ? s.point + 1 : s.manifold->getNumContacts();
+        for (int i = from; i < to; ++i) {
+            const btManifoldPoint& p = s.manifold->getContactPoint(i);
+            if (p.getDistance() > kTouchSlop) {
+                continue;
+            }
+            // Bullet's normal leaves body 1 towards body 0.
+            const btVector3 normal =
+                s.first == &receiver ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+            const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+            relative += scene.VelocityAt(other, at) - scene.VelocityAt(receiver, at);
+            impulse += normal * p.getAppliedImpulse();
+            hit.contacts.push_back({FromBt(at), FromBt(normal), float(p.getDistance()),
+                                    receiver.collider, other.collider});
+        }
     }
-    hit.relativeVelocity = FromBt(relative / btScalar(endSample - firstSample));
+    if (!hit.contacts.empty()) {
+        relative /= btScalar(hit.contacts.size());
+    }
+    hit.relativeVelocity = FromBt(relative);
     hit.impulse = FromBt(impulse);
     return hit;
 }
 
 ContactTracker::Event ContactTracker::MakeExit(const ActivePair& pair) {
-    return {EventKind::TriggerExit, pair.key, Ref<Collider>(pair.low->collider),
-            Ref<Collider>(pair.high->collider), {}, {}};
+    return {EventKind::TriggerExit,
+            pair.key,
+            Ref<Collider>(pair.low->collider),
+            Ref<Collider>(pair.high->collider),
+            {},
+            {}};
 }
 
-void ContactTracker::Forget(const ColliderRecord& record) {
+void ContactTracker::Forget(const ColliderRecord& record, bool announce) {
     std::erase_if(active_, [&](const ActivePair& pair) {
         if (pair.low != &record && pair.high != &record) {
             return false;
         }
-        if (pair.trigger && pair.announced) {
+        if (announce && pair.trigger && pair.announced) {
             pending_.push_back(MakeExit(pair));
         }
         return true;

@@ -17,13 +17,12 @@ class BulletScene;
 class ContactTracker {
 public:
     // Diffs the pairs touching after this step with the last step's and queues the events.
-    void Collect(const BulletScene& scene, btDispatcher& dispatcher,
-                 btOverlappingPairCache& pairs);
+    void Collect(const BulletScene& scene, btDispatcher& dispatcher, btOverlappingPairCache& pairs);
     // Calls the queued events' components, in order.
     void Deliver();
-    // A collider left the world: its pairs end now. A trigger pair that had announced its
-    // enter reports the leave with the next step.
-    void Forget(const ColliderRecord& record);
+    // A collider left the world: its pairs end now. With announce, a trigger pair that had
+    // announced its enter reports the leave with the next step.
+    void Forget(const ColliderRecord& record, bool announce = true);
 
     size_t activePairCount() const { return active_.size(); }
 
@@ -32,15 +31,16 @@ private:
         uint32_t low = 0, high = 0; // the two colliders' serials
         auto operator<=>(const PairKey&) const = default;
     };
-    // One contact point of the step, with the two colliders as its manifold orders them.
+    // Two colliders found touching in the step, as the manifold orders them: one contact
+    // point of a compound, or all touching points of a manifold between single shapes.
     struct Sample {
         PairKey key;
         uint32_t order;
         const ColliderRecord* first;  // manifold body 0
         const ColliderRecord* second; // manifold body 1
-        const btManifoldPoint* point; // hits only
+        const btPersistentManifold* manifold; // hits only
+        int point;                            // its index, or -1 for all touching points
     };
-
     struct ActivePair {
         PairKey key;
         const ColliderRecord* low = nullptr; // live while the pair is: Forget drops it first
@@ -61,7 +61,7 @@ private:
     void TestTriggerPair(const BulletScene& scene, const btCollisionObject& a,
                          const btCollisionObject& b);
     void AddSample(const ColliderRecord* first, const ColliderRecord* second,
-                   const btManifoldPoint* point);
+                   const btPersistentManifold* manifold, int point);
     void Diff(const BulletScene& scene);
     Event MakeEnter(const BulletScene& scene, const ActivePair& pair, size_t firstSample,
                     size_t endSample) const;
@@ -72,7 +72,6 @@ private:
     void Send(const Event& event, Collider* receiver, Collider* other, const Collision* hit);
 
     std::vector<Sample> samples_;
-    std::vector<PlacedShape> shapesA_, shapesB_;
     std::vector<ActivePair> active_; // sorted by key
     std::vector<ActivePair> merged_;
     std::vector<Event> pending_;

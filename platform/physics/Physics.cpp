@@ -107,9 +107,8 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
             return 0;
         }
         const bool probeIsA = a->getCollisionObject() == &probe;
-        const ColliderRecord* record = probeIsA
-                                           ? scene.Resolve(b->getCollisionObject(), indexB)
-                                           : scene.Resolve(a->getCollisionObject(), indexA);
+        const ColliderRecord* record = probeIsA ? scene.Resolve(b->getCollisionObject(), indexB)
+                                                : scene.Resolve(a->getCollisionObject(), indexA);
         if (record && OnMask(*record, mask)) {
             found.push_back(record);
         }
@@ -125,7 +124,9 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
 
 } // namespace
 
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                       RaycastHit& hit, int layerMask, bool includeTriggers) {
@@ -165,8 +166,7 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
-                         float maxDistance, RaycastHit& hit, int layerMask,
-                         bool includeTriggers) {
+                         float maxDistance, RaycastHit& hit, int layerMask, bool includeTriggers) {
     const Vector3 dir = direction.Normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0) || !(radius > 0)) {
         return false;
@@ -200,8 +200,9 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     Overlaps overlaps(scene, probe, layerMask, includeTriggers);
     scene.world().contactTest(&probe, overlaps);
     auto& found = overlaps.found;
-    std::sort(found.begin(), found.end(),
-              [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+    std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
+        return a->serial < b->serial;
+    });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (const ColliderRecord* record : found) {
         colliders.push_back(record->collider);
@@ -225,7 +226,9 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
     return PhysicsWorld::Current().scene().matrix().Ignores(layerA, layerB);
 }
 
-Vector3 Physics::gravity() { return PhysicsWorld::Current().scene().gravity(); }
+Vector3 Physics::gravity() {
+    return PhysicsWorld::Current().scene().gravity();
+}
 
 void Physics::set_gravity(const Vector3& gravity) {
     PhysicsWorld::Current().scene().SetGravity(gravity);

@@ -30,8 +30,9 @@ public:
     // The closest hit along the ray within maxDistance.
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                         RaycastHit& hit, int layerMask = AllLayers, bool includeTriggers = false);
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
-                        int layerMask = AllLayers, bool includeTriggers = false);
+    static bool Raycast(const Vector3& origin, const Vector3& direction,
+                        float maxDistance = Infinity, int layerMask = AllLayers,
+                        bool includeTriggers = false);
     // The closest hit on the segment from start to end.
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
                          int layerMask = AllLayers, bool includeTriggers = false);

@@ -95,11 +95,4 @@ struct BodyRecord {
     btVector3 stepCentre{0, 0, 0};
 };
 
-// One collider's shape where it stands in the world.
-struct PlacedShape {
-    const ColliderRecord* record;
-    const btCollisionShape* shape;
-    btTransform pose;
-};
-
 } // namespace cd

@@ -18,12 +18,16 @@ PhysicsWorld& PhysicsWorld::Current() {
     // The hook holds the world: when the Runtime drops its hooks (it ends), the world ends,
     // after the Runtime has switched every object off.
     runtime.AddHook(FramePhase::FixedStep, [world, &runtime] {
-        world->Step(static_cast<float>(runtime.clock().fixedDeltaTime));
+        // Held for the whole step: a callback adding hooks may move this closure.
+        const std::shared_ptr<PhysicsWorld> keep = world;
+        keep->Step(static_cast<float>(runtime.clock().fixedDeltaTime));
     });
     return *current;
 }
 
-PhysicsWorld* PhysicsWorld::Existing() { return current; }
+PhysicsWorld* PhysicsWorld::Existing() {
+    return current;
+}
 
 PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
 
@@ -33,8 +37,12 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-void PhysicsWorld::Step(float deltaTime) { scene_->Step(deltaTime); }
+void PhysicsWorld::Step(float deltaTime) {
+    scene_->Step(deltaTime);
+}
 
-uint64_t PhysicsWorld::stepCount() const { return scene_->stepCount(); }
+uint64_t PhysicsWorld::stepCount() const {
+    return scene_->stepCount();
+}
 
 } // namespace cd

@@ -72,7 +72,9 @@ bool ParseConstraints(std::string_view text, RC& out, std::string& error) {
     return true;
 }
 
-btRigidBody* BodyOf(const BodyRecord* record) { return record ? record->body.get() : nullptr; }
+btRigidBody* BodyOf(const BodyRecord* record) {
+    return record ? record->body.get() : nullptr;
+}
 
 // A body whose settings changed since the last step (made dynamic a moment ago, say) takes
 // them now, so that a push given right after counts.
@@ -201,12 +203,14 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
     if (!body) {
         return Vector3::zero();
     }
-    return FromBt(body->getVelocityInLocalPoint(ToBt(worldPoint) - body->getCenterOfMassPosition()));
+    return FromBt(
+        body->getVelocityInLocalPoint(ToBt(worldPoint) - body->getCenterOfMassPosition()));
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
     const btRigidBody* body = BodyOf(record_);
-    return body ? FromBt(body->getCenterOfMassPosition()) : transform().TransformPoint(centerOfMass);
+    return body ? FromBt(body->getCenterOfMassPosition())
+                : transform().TransformPoint(centerOfMass);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

@@ -44,8 +44,7 @@ constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints bits) {
 
 // Scene files write constraints as a name ("FreezeRotation"), names joined by '|', a list
 // of names, or the bit number.
-template <>
-struct ValueTraits<RigidbodyConstraints> : PlainTraits<RigidbodyConstraints> {
+template <> struct ValueTraits<RigidbodyConstraints> : PlainTraits<RigidbodyConstraints> {
     static std::string Name() { return "RigidbodyConstraints"; }
     static void FromJson(RigidbodyConstraints& d, const Json& j, LoadContext& c);
     static std::string ToText(RigidbodyConstraints v);
@@ -61,13 +60,13 @@ public:
     static void Reflect(Reflector<Rigidbody>& r);
     ~Rigidbody() override;
 
-    float mass = 1;           // kg
-    float drag = 0;           // slows movement: the speed loses drag × step of itself per step
+    float mass = 1; // kg
+    float drag = 0; // slows movement: the speed loses drag × step of itself per step
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false; // moved only by its transform, MovePosition and MoveRotation
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    Vector3 centerOfMass;     // where the body turns, in the object's local space
+    Vector3 centerOfMass; // where the body turns, in the object's local space
 
     // Velocities in world space; angular velocity in radians per second.
     Vector3 velocity() const;

@@ -13,12 +13,20 @@ namespace {
 constexpr btScalar kMaxMargin = 0.04f;
 constexpr btScalar kHullMargin = 0.01f;
 
-Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vector3 Abs(const Vector3& v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
-bool Positive(float v) { return std::isfinite(v) && v > 0; }
+bool Positive(float v) {
+    return std::isfinite(v) && v > 0;
+}
 
-std::string Text(float v) { return detail::FloatText(v); }
-std::string Text(const Vector3& v) { return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")"; }
+std::string Text(float v) {
+    return detail::FloatText(v);
+}
+std::string Text(const Vector3& v) {
+    return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+}
 
 bool BuildBox(const ColliderGeometry& g, const Vector3& scale, BuiltShape& out,
               std::string& error) {
@@ -56,8 +64,7 @@ bool BuildSphere(const ColliderGeometry& g, const Vector3& scale, BuiltShape& ou
 bool BuildCapsule(const ColliderGeometry& g, const Vector3& scale, BuiltShape& out,
                   std::string& error) {
     if (!Positive(g.radius) || !Positive(g.height)) {
-        error = "radius " + Text(g.radius) + " and height " + Text(g.height) +
-                " must be positive";
+        error = "radius " + Text(g.radius) + " and height " + Text(g.height) + " must be positive";
         return false;
     }
     if (g.direction < 0 || g.direction > 2) {
@@ -89,8 +96,7 @@ bool CheckMesh(const ColliderGeometry& g, std::string& error) {
         return false; // no mesh given yet: nothing to collide with, nothing to complain about
     }
     if (g.vertices.empty()) {
-        error = "\"" + std::string(g.meshName) +
-                "\" is not a built-in mesh (Plane, Quad or Cube)";
+        error = "\"" + std::string(g.meshName) + "\" is not a built-in mesh (Plane, Quad or Cube)";
         return false;
     }
     if (g.triangles.empty()) {

@@ -132,8 +132,7 @@ bool ShapesOverlap(const btCollisionShape& a, const btTransform& ta, const btCol
                          static_cast<const btBoxShape&>(a), ta);
     }
     if (sa == BOX_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE) {
-        return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b),
-                      tb);
+        return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     }
     if (a.isConvex() && b.isConvex()) {
         return ConvexConvex(static_cast<const btConvexShape&>(a), ta,

@@ -46,7 +46,9 @@ bool ReadCount(const Json& j, const char* key, int& value, std::string& error) {
     return true;
 }
 
-Vector3 RightOf(const Vector3& direction) { return Vector3::Cross(Vector3::up(), direction); }
+Vector3 RightOf(const Vector3& direction) {
+    return Vector3::Cross(Vector3::up(), direction);
+}
 
 // Where two lines on the ground cross; false when they run (nearly) parallel.
 bool CrossingOnGround(const Vector3& a, const Vector3& da, const Vector3& b, const Vector3& db,
@@ -194,7 +196,7 @@ int RoadGraph::NearestLane(const Vector3& point, const Vector3& heading, float& 
         if (!anyWay && Vector3::Dot(dir, way) < 0.5f) {
             continue;
         }
-        const float t = Mathf::Clamp(Vector3::Dot(point - lane.start, dir), 0, lane.length());
+        const float t = Mathf::Clamp(Vector3::Dot(point - lane.start, dir), 0.0f, lane.length());
         const float d = Vector3::Distance(point, lane.start + dir * t);
         if (d < distance) {
             distance = d;
@@ -207,7 +209,7 @@ int RoadGraph::NearestLane(const Vector3& point, const Vector3& heading, float& 
 
 Vector3 RoadGraph::PointOnLane(int lane, float along) const {
     const Lane& l = lanes_[lane];
-    return l.start + l.direction() * Mathf::Clamp(along, 0, l.length());
+    return l.start + l.direction() * Mathf::Clamp(along, 0.0f, l.length());
 }
 
 std::vector<Vector3> RoadGraph::Turn(int fromLane, int toLane, float radius, int steps) const {

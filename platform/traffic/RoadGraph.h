@@ -30,8 +30,8 @@ public:
         bool IsJunction() const { return roadCount >= 3; }
     };
     struct Lane {
-        int from = 0, to = 0; // node indices
-        Vector3 start, end;   // its centre line, from node to node
+        int from = 0, to = 0;  // node indices
+        Vector3 start, end;    // its centre line, from node to node
         float speedLimit = 40; // km/h
         float width = 3.5f;
         int road = 0;

@@ -33,9 +33,13 @@ RoadNetwork* RoadNetwork::Current() {
     return enabledNetworks.empty() ? nullptr : enabledNetworks.back();
 }
 
-void RoadNetwork::OnEnable() { enabledNetworks.push_back(this); }
+void RoadNetwork::OnEnable() {
+    enabledNetworks.push_back(this);
+}
 
-void RoadNetwork::OnDisable() { std::erase(enabledNetworks, this); }
+void RoadNetwork::OnDisable() {
+    std::erase(enabledNetworks, this);
+}
 
 void RoadNetwork::Awake() {
     const std::string where = "RoadNetwork on " + gameObject()->Path();

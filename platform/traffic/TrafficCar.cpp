@@ -28,7 +28,9 @@ Vector3 Flat(Vector3 v) {
     return v;
 }
 
-float Length(const Vector3& a, const Vector3& b) { return Flat(b - a).Magnitude(); }
+float Length(const Vector3& a, const Vector3& b) {
+    return Flat(b - a).Magnitude();
+}
 
 } // namespace
 
@@ -49,6 +51,7 @@ void TrafficCar::Reflect(Reflector<TrafficCar>& r) {
 // ------------------------------------------------------------------ the plan
 
 void TrafficCar::Start() {
+    RaycastCar::Start();
     if (!path_.empty()) {
         return;
     }
@@ -103,7 +106,8 @@ void TrafficCar::Extend() {
     const RoadGraph& graph = network_->graph();
     float remaining = 0;
     for (size_t k = segment_; k + 1 < path_.size(); ++k) {
-        remaining += Length(path_[k].point, path_[k + 1].point);
+        const float piece = Length(path_[k].point, path_[k + 1].point);
+        remaining += k == segment_ ? piece * (1 - segmentT_) : piece;
     }
     while (remaining < kPlanAhead) {
         const std::vector<int> next = graph.NextLanes(lastLane_);
@@ -278,7 +282,8 @@ DriveInput TrafficCar::Pedals(float wanted) const {
 
 // Pure pursuit: the steering angle whose arc runs through the target point.
 float TrafficCar::Steering(const Vector3& target) const {
-    const Vector3 local = transform().InverseTransformDirection(Flat(target - transform().position()));
+    const Vector3 local =
+        transform().InverseTransformDirection(Flat(target - transform().position()));
     const float reach = std::max(Vector3(local.x, 0, local.z).Magnitude(), 1.0f);
     const float alpha = std::atan2(local.x, local.z);
     const float angle = std::atan(2 * Wheelbase() * std::sin(alpha) / reach) * Mathf::Rad2Deg;
@@ -294,18 +299,18 @@ DriveInput TrafficCar::ReadInput() {
     Advance(transform().position());
     Extend();
     const float speed = std::max(0.0f, ForwardSpeed());
-    const float lookAhead = Mathf::Clamp(4 + 0.45f * speed, 5.0f, 14.0f);
+    const float lookAhead = Mathf::Clamp(2.5f + 0.4f * speed, 4.0f, 12.0f);
     const Vector3 target = PointAhead(lookAhead);
     Vector3 direction = Flat(target - transform().position());
     direction = direction.SqrMagnitude() > 1e-4f ? direction.Normalized() : transform().forward();
 
     const int lane = currentLane();
-    const float limit = (cruiseSpeed > 0 ? cruiseSpeed
-                                         : network_->graph().lanes()[static_cast<size_t>(lane)]
-                                               .speedLimit) /
-                        kMsToKmh;
-    const float wanted = std::min({limit, SpeedForTurns(), SpeedForJunction(speed),
-                                   SpeedForTraffic(direction)});
+    const float limit =
+        (cruiseSpeed > 0 ? cruiseSpeed
+                         : network_->graph().lanes()[static_cast<size_t>(lane)].speedLimit) /
+        kMsToKmh;
+    const float wanted =
+        std::min({limit, SpeedForTurns(), SpeedForJunction(speed), SpeedForTraffic(direction)});
     waiting = wanted < 0.5f;
     DriveInput in = Pedals(wanted);
     in.steer = Steering(target);
@@ -322,6 +327,8 @@ void TrafficCar::OnDisable() {
     RaycastCar::OnDisable();
 }
 
-void TrafficCar::OnCollisionEnter(const Collision& /*hit*/) { ++hits; }
+void TrafficCar::OnCollisionEnter(const Collision& /*hit*/) {
+    ++hits;
+}
 
 } // namespace cd

@@ -8,7 +8,6 @@
 
 namespace cd {
 
-
 // A car of the road traffic, driven by its own driver on the scene's RoadNetwork: it follows
 // its lane, picks a way at every node, slows for turns, keeps its distance from whatever is
 // ahead (a sphere cast along its path), stops for an obstacle and waits its turn at junctions.
@@ -20,12 +19,12 @@ public:
 
     static void Reflect(Reflector<TrafficCar>& r);
 
-    float cruiseSpeed = 0;      // km/h; 0 drives at each lane's limit
-    float turnGrip = 2.5f;      // m/s² of sideways pull the driver accepts in a turn
+    float cruiseSpeed = 0;       // km/h; 0 drives at each lane's limit
+    float turnGrip = 2.5f;       // m/s² of sideways pull the driver accepts in a turn
     float comfortBraking = 3.5f; // m/s² the driver plans to slow with
-    float stopGap = 3.5f;       // metres left to what stands ahead
-    float timeGap = 1.1f;       // seconds behind a car ahead
-    float sensorRange = 40;     // metres the driver looks ahead
+    float stopGap = 3.5f;        // metres left to what stands ahead
+    float timeGap = 1.1f;        // seconds behind a car ahead
+    float sensorRange = 40;      // metres the driver looks ahead
     int sensorMask = (1 << 0) | (1 << kLayer);
     int seed = 1; // picks the ways it takes
 
@@ -67,9 +66,9 @@ private:
 
     Ref<RoadNetwork> network_;
     std::vector<Waypoint> path_;
-    size_t segment_ = 0;     // path_[segment_] .. path_[segment_ + 1] is where the car is
-    float segmentT_ = 0;     // how far along that segment, 0..1
-    int lastLane_ = -1;      // the lane the plan ends on
+    size_t segment_ = 0; // path_[segment_] .. path_[segment_ + 1] is where the car is
+    float segmentT_ = 0; // how far along that segment, 0..1
+    int lastLane_ = -1;  // the lane the plan ends on
     int heldJunction_ = -1;
     uint32_t random_ = 1;
     int sensorCountdown_ = 0;

@@ -35,7 +35,9 @@ void TrafficSpawner::Awake() {
     random_ = static_cast<uint32_t>(seed) * 747796405u + 2891336453u;
 }
 
-void TrafficSpawner::Start() { FillUp(Centre(), kAttemptsAtStart); }
+void TrafficSpawner::Start() {
+    FillUp(Centre(), kAttemptsAtStart);
+}
 
 void TrafficSpawner::Update() {
     sinceCheck_ += Time::deltaTime();
@@ -106,7 +108,8 @@ void TrafficSpawner::FillUp(const Vector3& centre, int attempts) {
     std::erase_if(cars_, [](const Ref<TrafficCar>& car) {
         return !car.get() || car->gameObject()->IsDestroying();
     });
-    for (int i = 0; i < attempts && static_cast<int>(cars_.size()) < carCount; ++i) {
+    for (int i = 0;
+         i < attempts && static_cast<int>(cars_.size()) < carCount && !carTemplates.empty(); ++i) {
         float pick = NextUnit() * total;
         int lane = 0;
         while (lane + 1 < static_cast<int>(graph.lanes().size()) &&
@@ -148,8 +151,8 @@ bool TrafficSpawner::SpawnAt(int lane, float along) {
         Log::Error("TrafficSpawner on " + gameObject()->Path() + ": template \"" +
                    prefab->assetName() + "\" has no TrafficCar; it is not used");
         Destroy(copy);
-        carTemplates.erase(carTemplates.begin() + static_cast<long>((nextTemplate_ - 1) %
-                                                                     carTemplates.size()));
+        carTemplates.erase(carTemplates.begin() +
+                           static_cast<long>((nextTemplate_ - 1) % carTemplates.size()));
         return false;
     }
     car->seed = static_cast<int>(NextRandom() & 0x7fffffff);

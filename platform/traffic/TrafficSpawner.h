@@ -30,10 +30,10 @@ public:
     float spawnRadius = 160;
     float despawnRadius = 200;
     float minSpawnDistance = 30;
-    float carSpacing = 16;    // metres between a new car and any other car
+    float carSpacing = 16;      // metres between a new car and any other car
     float checkInterval = 0.5f; // seconds between looks at who is too far and what is missing
     int seed = 7;
-    Ref<GameObject> player;   // null: the object tagged "Player"
+    Ref<GameObject> player; // null: the object tagged "Player"
 
     GameObject* container() const { return container_.get(); }
     // The cars it keeps, oldest first.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -32,16 +33,20 @@ protected:
         int vertices = 0;
     };
 
-    // Where the vertices of one colour lie, in ImGui's top-down pixels.
+    // Where the vertices of one colour lie, in ImGui's top-down pixels. Surfaces get a slight
+    // sheen, so colours match within a few steps; the see-through edge vertices do not count.
     Extent Paint(const Color& colour) {
         ImGui::NewFrame();
         ImDrawList& list = *ImGui::GetBackgroundDrawList();
         painter.Paint(list, 1280, 720);
-        ImU32 wanted =
-            ImGui::ColorConvertFloat4ToU32(ImVec4(colour.r, colour.g, colour.b, colour.a));
+        ImVec4 want(colour.r, colour.g, colour.b, colour.a);
         Extent e;
         for (const ImDrawVert& v : list.VtxBuffer) {
-            if (v.col != wanted) {
+            ImVec4 got = ImGui::ColorConvertU32ToFloat4(v.col);
+            bool sameRgb = std::fabs(got.x - want.x) < 0.07f && std::fabs(got.y - want.y) < 0.07f &&
+                           std::fabs(got.z - want.z) < 0.07f;
+            bool sameAlpha = std::fabs(got.w - want.w) < 0.01f;
+            if (!sameRgb || !sameAlpha) {
                 continue;
             }
             e.minX = std::min(e.minX, v.pos.x);

@@ -16,10 +16,17 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cd "$out"
 
+# CD_GAME_PRELOAD (sanitizer builds) reaches the game's process only, not the X server's.
+if [ -n "${CD_GAME_PRELOAD:-}" ]; then
+  set -- env LD_PRELOAD="$CD_GAME_PRELOAD" "$game"
+else
+  set -- "$game"
+fi
+
 # The dummy sound driver runs the mixer without a sound card.
 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
   xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$game" --windowed --screensize 1280x720 --script "$script" --data-dir "$data"
+  "$@" --windowed --screensize 1280x720 --script "$script" --data-dir "$data"
 
 "$checker" drawn screenshots/splash.png screenshots/loading.png screenshots/menu.png \
   screenshots/settings.png screenshots/settings_low.png

@@ -117,19 +117,21 @@ TEST_P(GroundCases, FallingBoxComesToRestOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, GroundCases,
-    testing::Values(
-        GroundCase{"Box",
-                   [](GameObject* g) {
-                       AddBox(g, {20, 1, 20})->center = {0, -0.5f, 0};
-                   }},
-        GroundCase{"Plane", [](GameObject* g) { g->AddComponent<PlaneCollider>(); }},
-        GroundCase{"BuiltInMesh", [](GameObject* g) { g->AddComponent<MeshCollider>()->mesh = "Plane"; }},
-        GroundCase{"ScaledMeshData",
-                   [](GameObject* g) {
-                       g->transform().set_localScale({4, 1, 4});
-                       g->AddComponent<MeshCollider>()->SetMesh(
-                           {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
-                   }}),
+    testing::Values(GroundCase{"Box",
+                               [](GameObject* g) {
+                                   AddBox(g, {20, 1, 20})->center = {0, -0.5f, 0};
+                               }},
+                    GroundCase{"Plane", [](GameObject* g) { g->AddComponent<PlaneCollider>(); }},
+                    GroundCase{
+                        "BuiltInMesh",
+                        [](GameObject* g) { g->AddComponent<MeshCollider>()->mesh = "Plane"; }},
+                    GroundCase{"ScaledMeshData",
+                               [](GameObject* g) {
+                                   g->transform().set_localScale({4, 1, 4});
+                                   g->AddComponent<MeshCollider>()->SetMesh(
+                                       {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+                                       {0, 1, 2, 0, 2, 3});
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ triggers
@@ -212,20 +214,22 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, TreeChangesInsideEnter,
     testing::Values(
         // Its enter was heard, so its leave is too; the second ball's enter never happened.
-        ReentryCase{"HideSelf", [](ContactJournal& j, Collider*) { j.gameObject()->SetActive(false); },
+        ReentryCase{"HideSelf",
+                    [](ContactJournal& j, Collider*) { j.gameObject()->SetActive(false); },
                     {"enter", "exit"}},
-        ReentryCase{"DisableOwnCollider",
-                    [](ContactJournal& j, Collider*) {
-                        j.GetComponent<Collider>()->set_enabled(false);
-                    },
-                    {"enter", "exit"}},
+        ReentryCase{
+            "DisableOwnCollider",
+            [](ContactJournal& j, Collider*) { j.GetComponent<Collider>()->set_enabled(false); },
+            {"enter", "exit"}},
         // Destroys wait for the end of the frame; a destroyed side hears nothing more.
-        ReentryCase{"DestroySelf", [](ContactJournal& j, Collider*) { Destroy(j.gameObject()); },
+        ReentryCase{"DestroySelf",
+                    [](ContactJournal& j, Collider*) { Destroy(j.gameObject()); },
                     {"enter", "enter"}},
         ReentryCase{"HideOther",
                     [](ContactJournal&, Collider* other) { other->gameObject()->SetActive(false); },
                     {"enter", "enter", "exit", "exit"}},
-        ReentryCase{"DestroyOtherCollider", [](ContactJournal&, Collider* other) { Destroy(other); },
+        ReentryCase{"DestroyOtherCollider",
+                    [](ContactJournal&, Collider* other) { Destroy(other); },
                     {"enter", "enter"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -252,7 +256,8 @@ TEST_P(LayerCases, BoundaryStopsABodyUnlessTheirLayersIgnoreEachOther) {
         Physics::IgnoreLayerCollision(12, 13);
     }
     RunFor(runtime, 1);
-    EXPECT_EQ(Physics::GetIgnoreLayerCollision(13, 12), c.ignoreBeforeObjects || c.ignoreAfterObjects);
+    EXPECT_EQ(Physics::GetIgnoreLayerCollision(13, 12),
+              c.ignoreBeforeObjects || c.ignoreAfterObjects);
     EXPECT_EQ(walker->transform().position().x > 4, c.passes)
         << "x = " << walker->transform().position().x;
 }
@@ -339,7 +344,8 @@ TEST_P(RaycastCases, HitsTheClosestColliderOnTheMask) {
     AddBox(Place(runtime, "Near", {4, 0, 0}, 9), {1, 4, 4});
     AddBox(Place(runtime, "Far", {8, 0, 0}, 10), {1, 4, 4});
     RaycastHit hit;
-    bool any = Physics::Raycast(Vector3::zero(), Vector3::right(), 20, hit, c.mask, c.includeTriggers);
+    bool any =
+        Physics::Raycast(Vector3::zero(), Vector3::right(), 20, hit, c.mask, c.includeTriggers);
     ASSERT_EQ(any, std::string(c.expected) != "");
     if (any) {
         EXPECT_EQ(hit.collider->gameObject()->name(), c.expected);
@@ -422,7 +428,8 @@ TEST(Physics, ConstraintsHoldTheFrozenAxes) {
     auto* body = block->AddComponent<Rigidbody>();
     RigidbodyConstraints parsed;
     std::string error;
-    ASSERT_TRUE(ValueTypeOf<RigidbodyConstraints>().FromText(&parsed, "FreezePositionY | FreezeRotation", error));
+    ASSERT_TRUE(ValueTypeOf<RigidbodyConstraints>().FromText(
+        &parsed, "FreezePositionY | FreezeRotation", error));
     body->constraints = parsed;
     body->AddTorque({0, 50, 0}, ForceMode::Impulse);
     body->AddForce({3, 0, 0}, ForceMode::VelocityChange);
@@ -430,7 +437,8 @@ TEST(Physics, ConstraintsHoldTheFrozenAxes) {
     EXPECT_NEAR(block->transform().position().y, 5, 1e-4f);
     EXPECT_NEAR(block->transform().position().x, 3, 0.05f);
     EXPECT_NEAR(Quaternion::Angle(block->transform().rotation(), Quaternion::identity()), 0, 1e-3f);
-    EXPECT_EQ(ValueTypeOf<RigidbodyConstraints>().ToText(&parsed), "FreezePositionY|FreezeRotation");
+    EXPECT_EQ(ValueTypeOf<RigidbodyConstraints>().ToText(&parsed),
+              "FreezePositionY|FreezeRotation");
 }
 
 // The game holds the car still (kinematic) while it places it, then lets it go from rest.
@@ -511,7 +519,8 @@ std::vector<float> TumbleAndRecord() {
     Runtime runtime;
     AddBox(Place(runtime, "Ground", {0, -0.5f, 0}), {30, 1, 30});
     for (int i = 0; i < 24; ++i) {
-        GameObject* crate = Place(runtime, "Crate", {float(i % 4) * 0.7f, 1.0f + i * 0.8f, float(i % 3) * 0.4f});
+        GameObject* crate =
+            Place(runtime, "Crate", {float(i % 4) * 0.7f, 1.0f + i * 0.8f, float(i % 3) * 0.4f});
         crate->transform().set_eulerAngles({float(i * 17), float(i * 29), float(i * 7)});
         AddBox(crate, {1, 0.6f, 0.8f});
         crate->AddComponent<Rigidbody>()->mass = 1 + i % 3;
@@ -565,41 +574,46 @@ TEST_P(Refusals, LogTheObjectPathAndKeepTheColliderOffUntilFixed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, Refusals,
-    testing::Values(
-        RefusalCase{"FlatBox", [](GameObject* o) { return AddBox(o, {0, 1, 1}); },
-                    [](Collider* c) { static_cast<BoxCollider*>(c)->size = {1, 1, 1}; },
-                    "size (0, 1, 1) must be positive"},
-        RefusalCase{"ZeroSphere",
-                    [](GameObject* o) {
-                        auto* s = o->AddComponent<SphereCollider>();
-                        s->radius = 0;
-                        return s;
-                    },
-                    [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 1; },
-                    "radius 0 must be positive"},
-        RefusalCase{"NegativeCapsule",
-                    [](GameObject* o) {
-                        auto* s = o->AddComponent<CapsuleCollider>();
-                        s->radius = -1;
-                        return s;
-                    },
-                    [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 0.3f; },
-                    "must be positive"},
-        RefusalCase{"ScaledToNothing",
-                    [](GameObject* o) {
-                        o->transform().set_localScale({1, 0, 1});
-                        return AddBox(o, Vector3::one());
-                    },
-                    [](Collider* c) { c->transform().set_localScale(Vector3::one()); },
-                    "flattens it"},
-        RefusalCase{"UnknownMesh",
-                    [](GameObject* o) {
-                        auto* m = o->AddComponent<MeshCollider>();
-                        m->mesh = "Road";
-                        return m;
-                    },
-                    [](Collider* c) { static_cast<MeshCollider*>(c)->mesh = "Cube"; },
-                    "\"Road\" is not a built-in mesh"}),
+    testing::Values(RefusalCase{"FlatBox",
+                                [](GameObject* o) {
+                                    return AddBox(o, {0, 1, 1});
+                                },
+                                [](Collider* c) {
+                                    static_cast<BoxCollider*>(c)->size = {1, 1, 1};
+                                },
+                                "size (0, 1, 1) must be positive"},
+                    RefusalCase{"ZeroSphere",
+                                [](GameObject* o) {
+                                    auto* s = o->AddComponent<SphereCollider>();
+                                    s->radius = 0;
+                                    return s;
+                                },
+                                [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 1; },
+                                "radius 0 must be positive"},
+                    RefusalCase{
+                        "NegativeCapsule",
+                        [](GameObject* o) {
+                            auto* s = o->AddComponent<CapsuleCollider>();
+                            s->radius = -1;
+                            return s;
+                        },
+                        [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 0.3f; },
+                        "must be positive"},
+                    RefusalCase{"ScaledToNothing",
+                                [](GameObject* o) {
+                                    o->transform().set_localScale({1, 0, 1});
+                                    return AddBox(o, Vector3::one());
+                                },
+                                [](Collider* c) { c->transform().set_localScale(Vector3::one()); },
+                                "flattens it"},
+                    RefusalCase{"UnknownMesh",
+                                [](GameObject* o) {
+                                    auto* m = o->AddComponent<MeshCollider>();
+                                    m->mesh = "Road";
+                                    return m;
+                                },
+                                [](Collider* c) { static_cast<MeshCollider*>(c)->mesh = "Cube"; },
+                                "\"Road\" is not a built-in mesh"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "platform/pedestrians/Pedestrian.h"
+
+#include "platform/physics/Rigidbody.h"
+#include "platform/runtime/Time.h"
+
+namespace cd {
+
+CD_REGISTER(Pedestrian)
+
+namespace {
+constexpr float kFacedDegrees = 1;
+} // namespace
+
+void Pedestrian::Reflect(Reflector<Pedestrian>& r) {
+    r.Field("walkSpeed", &Pedestrian::walkSpeed)
+        .Field("turnSpeed", &Pedestrian::turnSpeed)
+        .Field("waypoints", &Pedestrian::waypoints)
+        .Field("loop", &Pedestrian::loop)
+        .Field("along", &Pedestrian::along)
+        .Field("forward", &Pedestrian::forward)
+        .Field("turning", &Pedestrian::turning);
+}
+
+void Pedestrian::Awake() {
+    body_ = GetComponent<Rigidbody>();
+    if (path_.points.empty() && waypoints.size() >= 2) {
+        path_.points = waypoints;
+        path_.loop = loop;
+    }
+}
+
+void Pedestrian::WalkPath(const SidewalkPath& path, float startAlong, bool startForward) {
+    path_ = path;
+    along = startAlong;
+    forward = startForward;
+    turning = false;
+    Vector3 direction;
+    const Vector3 at = path_.PointAt(along, &direction);
+    const Quaternion facing = Facing(forward ? direction : -direction);
+    // Placed outright: the first step must not sweep it across the map.
+    transform().SetPositionAndRotation(at, facing);
+}
+
+Quaternion Pedestrian::Facing(const Vector3& direction) const {
+    Vector3 flat(direction.x, 0, direction.z);
+    return flat.SqrMagnitude() > 1e-6f ? Quaternion::LookRotation(flat.Normalized())
+                                       : transform().rotation();
+}
+
+void Pedestrian::Place(const Vector3& position, const Quaternion& rotation) {
+    Rigidbody* body = body_.get();
+    if (body && body->isKinematic && body->isActiveAndEnabled()) {
+        body->MovePosition(position);
+        body->MoveRotation(rotation);
+    } else {
+        transform().SetPositionAndRotation(position, rotation);
+    }
+}
+
+void Pedestrian::FixedUpdate() {
+    if (path_.points.size() < 2) {
+        return;
+    }
+    const float dt = Time::fixedDeltaTime();
+    const float length = path_.Length();
+    if (!turning) {
+        along += (forward ? walkSpeed : -walkSpeed) * dt;
+        if (!path_.loop && (along >= length || along <= 0)) {
+            along = Mathf::Clamp(along, 0.0f, length);
+            forward = !forward;
+            turning = true;
+        }
+    }
+    Vector3 direction;
+    const Vector3 position = path_.PointAt(along, &direction);
+    const Quaternion wanted = Facing(forward ? direction : -direction);
+    const Quaternion now = transform().rotation();
+    const float angle = Quaternion::Angle(now, wanted);
+    const float step = turnSpeed * dt;
+    const Quaternion facing = angle <= step ? wanted : Quaternion::Slerp(now, wanted, step / angle);
+    if (turning && angle <= std::max(step, kFacedDegrees)) {
+        turning = false;
+    }
+    Place(position, facing);
+}
+
+} // namespace cd

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/pedestrians/SidewalkPaths.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Ref.h"
+
+namespace cd {
+
+class Rigidbody;
+
+// A person walking a sidewalk path: along it at `walkSpeed`, round the corners, and at the end
+// of an open path turning on the spot to walk back. Pedestrians are on layer 12; their trigger
+// volumes (the body on the person's own object, a wider zone on a child) are where the game's
+// pedestrian rules sit. A person carries no Rigidbody, so each volume's enter and leave reach
+// only the components of its own object; one with a kinematic Rigidbody is moved through it.
+class Pedestrian : public Component {
+    CD_COMPONENT(Pedestrian, Component)
+public:
+    static constexpr int kLayer = 12;
+
+    static void Reflect(Reflector<Pedestrian>& r);
+
+    float walkSpeed = 1.3f; // m/s
+    float turnSpeed = 240;  // degrees a second
+    // The path when no population hands one over: world points, walked from the first.
+    std::vector<Vector3> waypoints;
+    bool loop = false;
+
+    // ---- state
+    float along = 0;      // metres from the path's first point
+    bool forward = true;  // walking towards the path's end
+    bool turning = false; // turning round at an end
+
+    void WalkPath(const SidewalkPath& path, float startAlong, bool startForward);
+
+    void Awake() override;
+    void FixedUpdate() override;
+
+private:
+    void Place(const Vector3& position, const Quaternion& rotation);
+    Quaternion Facing(const Vector3& direction) const;
+
+    SidewalkPath path_;
+    Ref<Rigidbody> body_;
+};
+
+} // namespace cd

@@ -1,0 +1,101 @@
+#include "platform/pedestrians/SidewalkPaths.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace cd {
+
+namespace {
+using Json = nlohmann::json;
+
+bool ReadPoint(const Json& j, Vector3& out) {
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
+        !j[2].is_number()) {
+        return false;
+    }
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return out.IsFinite();
+}
+} // namespace
+
+float SidewalkPath::Length() const {
+    float length = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        length += Vector3::Distance(points[i - 1], points[i]);
+    }
+    if (loop && points.size() > 2) {
+        length += Vector3::Distance(points.back(), points.front());
+    }
+    return length;
+}
+
+Vector3 SidewalkPath::PointAt(float along, Vector3* direction) const {
+    const float length = Length();
+    along = loop ? Mathf::Repeat(along, length) : Mathf::Clamp(along, 0.0f, length);
+    const size_t count = points.size();
+    const size_t segments = loop && count > 2 ? count : count - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const Vector3& a = points[i];
+        const Vector3& b = points[(i + 1) % count];
+        const float piece = Vector3::Distance(a, b);
+        if (along <= piece || i + 1 == segments) {
+            if (direction) {
+                *direction = (b - a).Normalized();
+            }
+            return piece > 0 ? Vector3::Lerp(a, b, Mathf::Clamp01(along / piece)) : a;
+        }
+        along -= piece;
+    }
+    return points.front();
+}
+
+bool SidewalkPaths::Parse(const std::string& text, std::string& error) {
+    paths.clear();
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("paths") ||
+        !doc["paths"].is_array()) {
+        error = "sidewalk paths are {\"paths\": [{\"points\": [[x, y, z], ...]}, ...]}";
+        return false;
+    }
+    for (size_t i = 0; i < doc["paths"].size(); ++i) {
+        const Json& p = doc["paths"][i];
+        const std::string where = "path " + std::to_string(i) + ": ";
+        if (!p.is_object() || !p.contains("points") || !p["points"].is_array() ||
+            p["points"].size() < 2) {
+            error = where + "needs \"points\", two or more";
+            return false;
+        }
+        SidewalkPath path;
+        for (const Json& point : p["points"]) {
+            Vector3 v;
+            if (!ReadPoint(point, v)) {
+                error = where + "a point is not [x, y, z]";
+                return false;
+            }
+            path.points.push_back(v);
+        }
+        if (p.contains("loop")) {
+            if (!p["loop"].is_boolean()) {
+                error = where + "\"loop\" is true or false";
+                return false;
+            }
+            path.loop = p["loop"].get<bool>();
+        }
+        if (path.Length() < 0.5f) {
+            error = where + "is shorter than half a metre";
+            return false;
+        }
+        paths.push_back(std::move(path));
+    }
+    return true;
+}
+
+float SidewalkPaths::TotalLength() const {
+    float total = 0;
+    for (const SidewalkPath& p : paths) {
+        total += p.Length();
+    }
+    return total;
+}
+
+} // namespace cd
