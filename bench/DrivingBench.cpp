@@ -135,12 +135,12 @@ struct BareScene {
         btRaycastVehicle::btVehicleTuning tuning;
         auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &raycaster);
         vehicle->setCoordinateSystem(0, 1, 2);
-        const float wheels[4][2] = {{-0.82f, 1.3f}, {0.82f, 1.3f}, {-0.82f, -1.35f},
-                                    {0.82f, -1.35f}};
+        const float wheels[4][2] = {
+            {-0.82f, 1.3f}, {0.82f, 1.3f}, {-0.82f, -1.35f}, {0.82f, -1.35f}};
         for (const auto& w : wheels) {
-            btWheelInfo& info = vehicle->addWheel(btVector3(w[0], 0.14f, w[1]), btVector3(0, -1, 0),
-                                                  btVector3(-1, 0, 0), 0.25f, 0.34f, tuning,
-                                                  w[1] > 0);
+            btWheelInfo& info =
+                vehicle->addWheel(btVector3(w[0], 0.14f, w[1]), btVector3(0, -1, 0),
+                                  btVector3(-1, 0, 0), 0.25f, 0.34f, tuning, w[1] > 0);
             info.m_suspensionStiffness = 35;
             info.m_frictionSlip = 2.2f;
             info.m_maxSuspensionForce = 1200 * 9.81f * 4;
@@ -153,9 +153,8 @@ struct BareScene {
     void AddPeople() {
         for (int i = 0; i < kPeople; ++i) {
             const btVector3 at(-105.5f + float(i) * 5, 0.9f, -65.5f);
-            for (btCollisionShape* shape :
-                 {static_cast<btCollisionShape*>(&personShape), static_cast<btCollisionShape*>(
-                                                                     &awarenessShape)}) {
+            for (btCollisionShape* shape : {static_cast<btCollisionShape*>(&personShape),
+                                            static_cast<btCollisionShape*>(&awarenessShape)}) {
                 auto object = std::make_unique<btCollisionObject>();
                 object->setCollisionShape(shape);
                 object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
@@ -192,11 +191,6 @@ struct BareScene {
     }
 
     void Step() {
-        for (auto& v : vehicles) {
-            for (int w = 0; w < v->getNumWheels(); ++w) {
-                v->applyEngineForce(w < 2 ? 800.0f : 0.0f, w);
-            }
-        }
         WalkPeople();
         world.stepSimulation(kStep, 0, kStep);
         ++steps;

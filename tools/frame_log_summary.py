@@ -6,7 +6,8 @@ reports it:
 - first frame: when the first frame was on screen, in milliseconds after launch;
 - scene load: from the first frame whose game time is past the splash's wait (when the
   background load starts) to the first frame drawn in the next scene;
-- frame times of that scene, leaving out its first second (loading, first uploads).
+- frame times of that scene (wall time between presented frames), leaving out its first
+  second (loading, first uploads).
 """
 import argparse
 import csv
@@ -30,7 +31,7 @@ def main():
 
     waited = next((r for r in frames if float(r["game_time"]) >= args.wait), None)
     arrived = next((r for r in frames if r["scene"] == args.scene), None)
-    if waited and arrived:
+    if waited and arrived and arrived is not first:
         load = float(arrived["presented_ms"]) - float(waited["presented_ms"])
         print(f"{args.scene} on screen {load:.0f} ms after the {args.wait:g} s wait ended "
               f"({int(arrived['frame']) - int(waited['frame'])} frames)")
@@ -39,7 +40,9 @@ def main():
         start = float(arrived["presented_ms"]) + 1000
         settled = [r for r in frames if r["scene"] == args.scene and float(r["presented_ms"]) > start]
         if len(settled) > 2:
-            deltas = [float(r["delta_ms"]) for r in settled[1:]]
+            # Wall time between presented frames: a scenario's frames carry its fixed delta.
+            shown = [float(r["presented_ms"]) for r in settled]
+            deltas = [b - a for a, b in zip(shown, shown[1:])]
             draws = [float(r["draw_ms"]) for r in settled]
             updates = [float(r["update_ms"]) for r in settled]
             deltas.sort()

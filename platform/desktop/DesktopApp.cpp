@@ -134,6 +134,11 @@ void DesktopApp::InitImGui() {
     StyleOverlay();
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    Log::Info("Fonts baked into a " + std::to_string(io.Fonts->TexWidth) + "x" +
+              std::to_string(io.Fonts->TexHeight) + " atlas");
+    // The atlas lives on the GPU from here; its CPU copies would only take memory.
+    io.Fonts->ClearTexData();
     imgui_ = true;
 }
 

@@ -9,8 +9,11 @@
 namespace cd {
 namespace {
 
-// Latin with its accents, dashes and quotes, arrows and the usual geometric symbols.
+// Latin with its accents, dashes and quotes, arrows and the usual geometric symbols; headline
+// sizes, which take most of the atlas, bake Latin only.
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x25A0, 0x25CF, 0};
+const ImWchar kHeadlineRanges[] = {0x0020, 0x00FF, 0};
+constexpr float kHeadlineSize = 60;
 
 // Ratios of about 1.35 keep a scaled-down label within a quarter of its baked size.
 const std::vector<float> kRegularSizes = {14, 19, 26, 35, 48, 64};
@@ -56,12 +59,14 @@ bool FontLibrary::LoadFace(ImFontAtlas& atlas, const std::filesystem::path& file
         ImFontConfig config;
         // The atlas reads the face from our buffer, which lives as long as the library.
         config.FontDataOwnedByAtlas = false;
-        // Large sizes have pixels enough; oversampling them only grows the atlas.
-        config.OversampleH = size < 40 ? 2 : 1;
+        // Labels are drawn at whole pixels, so oversampling would only grow the atlas and the
+        // time to bake it.
+        config.OversampleH = 1;
         config.OversampleV = 1;
         config.PixelSnapH = true;
+        const ImWchar* ranges = size >= kHeadlineSize ? kHeadlineRanges : kGlyphRanges;
         ImFont* font = atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size,
-                                                  &config, kGlyphRanges);
+                                                  &config, ranges);
         if (font) {
             out.push_back({size, font});
         }

@@ -21,6 +21,9 @@ namespace cd {
 namespace {
 
 constexpr int kMaxLocalLights = 4;
+// How much of the sky's and the ground's colour reaches surfaces facing them.
+constexpr float kSkyBounce = 0.35f;
+constexpr float kGroundBounce = 0.2f;
 constexpr int kMainTextureUnit = 0;
 constexpr int kShadowUnit = 1;
 constexpr int kProjectorUnit = 2;
@@ -304,6 +307,10 @@ void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
               sun ? sun->intensity : 0);
     SetColor3(lit_.Uniform("uAmbient"), RenderSettings::ambientLight,
               RenderSettings::ambientIntensity);
+    SetColor3(lit_.Uniform("uSkyLight"), RenderSettings::skyTopColor,
+              kSkyBounce * RenderSettings::ambientIntensity);
+    SetColor3(lit_.Uniform("uGroundLight"), RenderSettings::skyGroundColor,
+              kGroundBounce * RenderSettings::ambientIntensity);
     glUniform1i(lit_.Uniform("uFogMode"), FogModeCode());
     SetColor3(lit_.Uniform("uFogColor"), RenderSettings::fogColor);
     glUniform3f(lit_.Uniform("uFogParams"), RenderSettings::fogDensity,

@@ -42,6 +42,8 @@ uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uSkyLight;
+uniform vec3 uGroundLight;
 const int kMaxLights = 4;
 uniform int uLightCount;
 uniform vec4 uLightPosRange[kMaxLights];
@@ -126,10 +128,10 @@ void main() {
         vec3 v = normalize(uCameraPos - vWorld);
         vec3 h = normalize(l + v);
         float shininess = mix(8.0, 96.0, uGloss);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * uGloss * 0.6;
-        // A little light from the sky on surfaces facing up keeps shaded sides readable.
-        vec3 sky = uAmbient * (0.75 + 0.25 * n.y);
-        colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * spec * sun;
+        float specular = pow(max(dot(n, h), 0.0), shininess) * uGloss * 0.6;
+        // Light from the sky above and bounced off the ground below keeps shaded sides readable.
+        vec3 sky = uAmbient + mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
+        colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * specular * sun;
     }
     colour += uEmission;
     if (uProjectorOn == 1 && vProjector.w > 0.0) {

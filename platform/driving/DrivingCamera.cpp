@@ -56,12 +56,18 @@ void DrivingCamera::SetMode(DrivingCameraMode newMode) {
     mode = newMode;
 }
 
-GameObject* DrivingCamera::Followed() const {
+// Looking the player up walks the whole scene, so the answer is kept while it holds.
+GameObject* DrivingCamera::Followed() {
     if (GameObject* t = target.get()) {
         return t;
     }
+    GameObject* known = player_.get();
+    if (known && known->activeInHierarchy() && known->CompareTag("Player")) {
+        return known;
+    }
     auto players = Runtime::Current().FindGameObjectsWithTag("Player");
-    return players.empty() ? nullptr : players.front();
+    player_ = players.empty() ? nullptr : players.front();
+    return player_.get();
 }
 
 Vector3 DrivingCamera::LookPoint(const Transform& car) const {

@@ -42,12 +42,13 @@ public:
     void LateUpdate() override;
 
 private:
-    GameObject* Followed() const;
+    GameObject* Followed();
     void Chase(const Transform& car, float deltaTime);
     void Orbit(const Transform& car, float deltaTime);
     Vector3 LookPoint(const Transform& car) const;
 
-    bool placed_ = false; // the first frame snaps into place instead of flying in
+    Ref<GameObject> player_; // the "Player" found last, kept while it keeps the tag
+    bool placed_ = false;    // the first frame snaps into place instead of flying in
     float orbitAngle_ = 0;
 };
 

@@ -318,7 +318,8 @@ void RaycastCar::PlaceWheelVisuals() {
         return;
     }
     for (size_t i = 0; i < visuals_.size(); ++i) {
-        if (GameObject* visual = visuals_[i].get()) {
+        GameObject* visual = visuals_[i].get();
+        if (visual && visual->activeInHierarchy()) {
             Vector3 position;
             Quaternion rotation;
             vehicle_.WheelPose(static_cast<int>(i), position, rotation);

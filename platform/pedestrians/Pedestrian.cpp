@@ -22,15 +22,18 @@ void Pedestrian::Reflect(Reflector<Pedestrian>& r) {
 }
 
 void Pedestrian::Awake() {
+    gameObject()->set_layer(kLayer);
     body_ = GetComponent<Rigidbody>();
     if (path_.points.empty() && waypoints.size() >= 2) {
         path_.points = waypoints;
         path_.loop = loop;
+        length_ = path_.Length();
     }
 }
 
 void Pedestrian::WalkPath(const SidewalkPath& path, float startAlong, bool startForward) {
     path_ = path;
+    length_ = path_.Length();
     along = startAlong;
     forward = startForward;
     turning = false;
@@ -62,11 +65,10 @@ void Pedestrian::FixedUpdate() {
         return;
     }
     const float dt = Time::fixedDeltaTime();
-    const float length = path_.Length();
     if (!turning) {
         along += (forward ? walkSpeed : -walkSpeed) * dt;
-        if (!path_.loop && (along >= length || along <= 0)) {
-            along = Mathf::Clamp(along, 0.0f, length);
+        if (!path_.loop && (along >= length_ || along <= 0)) {
+            along = Mathf::Clamp(along, 0.0f, length_);
             forward = !forward;
             turning = true;
         }

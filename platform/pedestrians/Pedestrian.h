@@ -43,6 +43,7 @@ private:
     Quaternion Facing(const Vector3& direction) const;
 
     SidewalkPath path_;
+    float length_ = 0;
     Ref<Rigidbody> body_;
 };
 

@@ -1,13 +1,12 @@
 #include "platform/physics/BulletScene.h"
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/SphereCollider.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Transform.h"
@@ -54,7 +53,7 @@ btTransform ShapePose(const ColliderRecord& record) {
 uint64_t ChainStamp(const Transform* t, const Transform* stop) {
     uint64_t h = 1469598103934665603ull;
     for (; t && t != stop; t = t->parent()) {
-        h = (h ^ (uint64_t(t->version()) << 48) ^ reinterpret_cast<uintptr_t>(t)) *
+        h = (h ^ (uint64_t(t->version()) << 32) ^ reinterpret_cast<uintptr_t>(t)) *
             1099511628211ull;
     }
     return h;

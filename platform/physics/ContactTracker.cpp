@@ -1,7 +1,6 @@
 #include "platform/physics/ContactTracker.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "platform/physics/BulletScene.h"
 #include "platform/physics/TriggerOverlap.h"
@@ -25,8 +24,7 @@ bool BoxesMeet(const btCollisionShape& a, const btTransform& ta, const btCollisi
 
 // The shapes a Bullet object carries where it stands now, straight from Bullet: a compound's
 // children with their index, or its one shape.
-template <class Visit>
-void ForEachShape(const btCollisionObject& object, Visit visit) {
+template <class Visit> void ForEachShape(const btCollisionObject& object, Visit visit) {
     const btCollisionShape* shape = object.getCollisionShape();
     if (!shape->isCompound()) {
         visit(-1, *shape, object.getWorldTransform());

@@ -24,8 +24,6 @@ public:
     // announced its enter reports the leave with the next step.
     void Forget(const ColliderRecord& record, bool announce = true);
 
-    size_t activePairCount() const { return active_.size(); }
-
 private:
     struct PairKey {
         uint32_t low = 0, high = 0; // the two colliders' serials
@@ -36,8 +34,8 @@ private:
     struct Sample {
         PairKey key;
         uint32_t order;
-        const ColliderRecord* first;  // manifold body 0
-        const ColliderRecord* second; // manifold body 1
+        const ColliderRecord* first;          // manifold body 0
+        const ColliderRecord* second;         // manifold body 1
         const btPersistentManifold* manifold; // hits only
         int point;                            // its index, or -1 for all touching points
     };

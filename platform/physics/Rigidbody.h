@@ -61,10 +61,13 @@ public:
     ~Rigidbody() override;
 
     float mass = 1; // kg
-    float drag = 0; // slows movement: the speed loses drag × step of itself per step
+    // Air resistance: each step divides the speed by (1 + drag × step length).
+    float drag = 0;
     float angularDrag = 0.05f;
     bool useGravity = true;
-    bool isKinematic = false; // moved only by its transform, MovePosition and MoveRotation
+    // Moved only by its transform (placed) and MovePosition and MoveRotation (travels); forces
+    // do not move it. Switching either way leaves it at rest.
+    bool isKinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     Vector3 centerOfMass; // where the body turns, in the object's local space
 

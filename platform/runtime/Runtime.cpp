@@ -128,7 +128,16 @@ void Runtime::RunHooks(FramePhase phase) {
             Prefs::CommitPending();
         }
     }
-    if (--runningHooks_ == 0 && hooksRemoved_) {
+    if (--runningHooks_ > 0) {
+        return;
+    }
+    for (int p = 0; p < static_cast<int>(FramePhase::Count); ++p) {
+        for (Hook& added : addedHooks_[p]) {
+            hooks_[p].push_back(std::move(added));
+        }
+        addedHooks_[p].clear();
+    }
+    if (hooksRemoved_) {
         hooksRemoved_ = false;
         for (auto& list : hooks_) {
             std::erase_if(list, [](const Hook& h) { return h.removed; });
@@ -138,18 +147,25 @@ void Runtime::RunHooks(FramePhase phase) {
 
 int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
     int handle = nextHandle_++;
-    hooks_[static_cast<int>(phase)].push_back(Hook{handle, std::move(hook), false});
+    // While hooks run, a new one waits: growing the list would move the hook being called.
+    auto& list = runningHooks_ > 0 ? addedHooks_[static_cast<int>(phase)]
+                                   : hooks_[static_cast<int>(phase)];
+    list.push_back(Hook{handle, std::move(hook), false});
     return handle;
 }
 
 void Runtime::RemoveHook(int handle) {
-    for (auto& hooks : hooks_) {
-        for (Hook& h : hooks) {
-            if (h.handle == handle) {
-                h.removed = true;
-                hooksRemoved_ = true;
+    for (auto* lists : {&hooks_, &addedHooks_}) {
+        for (auto& hooks : *lists) {
+            for (Hook& h : hooks) {
+                if (h.handle == handle) {
+                    h.removed = true;
+                    hooksRemoved_ = true;
+                }
             }
         }
+    }
+    for (auto& hooks : hooks_) {
         if (runningHooks_ == 0) {
             std::erase_if(hooks, [](const Hook& h) { return h.removed; });
         }

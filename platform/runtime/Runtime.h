@@ -189,6 +189,7 @@ private:
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
     std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneLoadedListeners_;
     std::vector<Hook> hooks_[static_cast<int>(FramePhase::Count)];
+    std::vector<Hook> addedHooks_[static_cast<int>(FramePhase::Count)];
     int nextHandle_ = 1;
     int runningHooks_ = 0;
     bool hooksRemoved_ = false;

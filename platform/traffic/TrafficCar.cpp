@@ -18,9 +18,10 @@ constexpr float kPlanAhead = 70; // metres of path kept planned in front of the 
 constexpr int kTurnSteps = 8;
 constexpr size_t kKeptBehind = 24; // waypoints passed before the list is trimmed
 constexpr float kSensorRadius = 0.8f;
-// Looking ahead every other step is enough at town speeds (under half a metre in between)
-// and halves the cost of a full street of cars.
-constexpr int kSenseEvery = 2;
+// Every physics query brings the whole world up to date first, which costs more than the cast;
+// so each car looks ahead every eighth step (under 2 m at town speeds), the cars taking turns,
+// and in between reckons the gap from the speeds it saw.
+constexpr int kSenseEvery = 8;
 constexpr float kMsToKmh = 3.6f;
 
 Vector3 Flat(Vector3 v) {
@@ -49,6 +50,11 @@ void TrafficCar::Reflect(Reflector<TrafficCar>& r) {
 }
 
 // ------------------------------------------------------------------ the plan
+
+void TrafficCar::Awake() {
+    gameObject()->set_layer(kLayer);
+    RaycastCar::Awake();
+}
 
 void TrafficCar::Start() {
     RaycastCar::Start();
@@ -83,6 +89,7 @@ void TrafficCar::StartOnLane(int lane, float along) {
     segmentT_ = 0;
     lastLane_ = lane;
     random_ = static_cast<uint32_t>(seed) * 2654435761u + 0x9e3779b9u;
+    sensorCountdown_ = static_cast<int>(random_ % kSenseEvery);
     Extend();
 }
 
@@ -225,8 +232,10 @@ float TrafficCar::SpeedForJunction(float speed) {
 }
 
 float TrafficCar::Sense(const Vector3& direction, float& leadSpeed) {
+    leadSpeed = sensedLead_;
     if (--sensorCountdown_ > 0) {
-        leadSpeed = sensedLead_;
+        const float closing = std::max(0.0f, ForwardSpeed() - sensedLead_);
+        sensedDistance_ -= closing * Time::fixedDeltaTime();
         return sensedDistance_;
     }
     sensorCountdown_ = kSenseEvery;

@@ -38,6 +38,7 @@ public:
     void StartOnLane(int lane, float along);
     int currentLane() const;
 
+    void Awake() override;
     void Start() override;
     void OnDisable() override;
     void OnCollisionEnter(const Collision& hit) override;

@@ -23,8 +23,9 @@ else
   set -- "$game"
 fi
 
-# The dummy sound driver runs the mixer without a sound card.
-LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+# The dummy sound driver runs the mixer without a sound card; four rendering threads leave the
+# other cores to the tests that run beside this one.
+LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS="${LP_NUM_THREADS:-4}" SDL_AUDIODRIVER=dummy \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   "$@" --windowed --screensize 1280x720 --script "$script" --data-dir "$data"
 

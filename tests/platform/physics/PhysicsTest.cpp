@@ -382,6 +382,7 @@ TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
     car1->AddComponent<CapsuleCollider>();
     Place(runtime, "Walker", {0, 0, 1}, 12)->AddComponent<SphereCollider>();
     Place(runtime, "FarCar", {30, 0, 0}, 8)->AddComponent<SphereCollider>();
+    Place(runtime, "Zone", {0, 0, -1}, 8)->AddComponent<SphereCollider>()->isTrigger = true;
 
     auto names = [](const std::vector<Collider*>& found) {
         std::vector<std::string> out;
@@ -392,6 +393,8 @@ TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
     };
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 5, 1 << 8)),
               (std::vector<std::string>{"Car2", "Car1"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 5, 1 << 8, true)),
+              (std::vector<std::string>{"Car2", "Car1", "Zone"}));
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 5)).size(), 3u);
 }
 

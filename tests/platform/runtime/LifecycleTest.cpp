@@ -174,3 +174,31 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
 
 } // namespace
 } // namespace cd::test
+
+namespace cd::test {
+namespace {
+
+TEST(FrameHooks, AHookMayAddAndRemoveHooksWhileRunning) {
+    Runtime rt;
+    std::vector<std::string> calls;
+    int self = 0;
+    self = rt.AddHook(FramePhase::FrameStart, [&] {
+        calls.push_back("first");
+        // Many additions, so the list would have to grow under the running hook.
+        for (int i = 0; i < 64; ++i) {
+            rt.AddHook(FramePhase::FrameStart, [&calls, i] {
+                if (i == 0) {
+                    calls.push_back("added");
+                }
+            });
+        }
+        rt.RemoveHook(self);
+    });
+    rt.Frame(1.0 / 60);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"}); // additions wait for the next pass
+    rt.Frame(1.0 / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+}
+
+} // namespace
+} // namespace cd::test
