@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/driving/VehicleWheel.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Time.h"
@@ -313,8 +314,21 @@ void RaycastCar::LateUpdate() {
     }
 }
 
+// Tyres are posed only where someone can see them: a street full of traffic behind the
+// camera costs nothing.
+bool RaycastCar::InView() const {
+    const Camera* camera = Camera::main();
+    if (!camera) {
+        return false;
+    }
+    const Vector3 p = camera->WorldToViewportPoint(transform().position());
+    constexpr float kMargin = 0.25f; // a car whose centre is just off screen still shows
+    return p.z > -3 && p.z < camera->farClipPlane && p.x > -kMargin && p.x < 1 + kMargin &&
+           p.y > -kMargin && p.y < 1 + kMargin;
+}
+
 void RaycastCar::PlaceWheelVisuals() {
-    if (vehicle_.wheelCount() != static_cast<int>(visuals_.size())) {
+    if (vehicle_.wheelCount() != static_cast<int>(visuals_.size()) || !InView()) {
         return;
     }
     for (size_t i = 0; i < visuals_.size(); ++i) {

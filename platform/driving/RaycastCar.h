@@ -103,6 +103,7 @@ private:
     void KeepHeldSpeed();
     void UpdateEngine(const DriveInput& in, float deltaTime);
     void PlaceWheelVisuals();
+    bool InView() const;
 
     Ref<Rigidbody> body_;
     RaycastVehicle vehicle_;

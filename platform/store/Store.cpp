@@ -305,6 +305,13 @@ public:
         return CatchUpDueLocked();
     }
 
+    // The log has reached its hard bound: the catch-up must happen now, even if it waits for
+    // a background pass to end first.
+    bool CatchUpForced() const {
+        std::lock_guard lock(mutex_);
+        return pagesInLog_ >= kForcedCatchUpPages;
+    }
+
     // Runs `work` unless a background pass is running, when it would find the checkpoint lock
     // taken; returns whether it ran.
     template <typename Work> bool IfIdle(Work work) {
@@ -459,10 +466,17 @@ struct Store::Impl {
     // This connection is the only writer, so no page lands while it copies: the log is then
     // copied whole and the next write starts it afresh.
     void CatchUp() {
-        checkpointer->IfIdle([this] {
+        auto copy = [this] {
             sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                       nullptr);
-        });
+        };
+        // Below the hard bound a busy background pass is left alone (it is doing the same
+        // work); at the bound the log must not grow further, so the write waits for it.
+        if (checkpointer->CatchUpForced()) {
+            checkpointer->WhenIdle(copy);
+        } else {
+            checkpointer->IfIdle(copy);
+        }
     }
 
     bool Step(sqlite3_stmt* statement) {

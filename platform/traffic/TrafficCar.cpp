@@ -18,10 +18,10 @@ constexpr float kPlanAhead = 70; // metres of path kept planned in front of the 
 constexpr int kTurnSteps = 8;
 constexpr size_t kKeptBehind = 24; // waypoints passed before the list is trimmed
 constexpr float kSensorRadius = 0.8f;
-// Every physics query brings the whole world up to date first, which costs more than the cast;
-// so each car looks ahead every eighth step (under 2 m at town speeds), the cars taking turns,
-// and in between reckons the gap from the speeds it saw.
-constexpr int kSenseEvery = 8;
+// Every physics query first brings the whole world up to date, which costs far more than the
+// cast itself; so each car looks ahead every twelfth step (about a quarter of a second, as a
+// driver glances), the cars taking turns, and in between reckons the gap from the speeds it saw.
+constexpr int kSenseEvery = 12;
 constexpr float kMsToKmh = 3.6f;
 
 Vector3 Flat(Vector3 v) {

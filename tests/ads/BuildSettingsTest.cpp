@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "ads/BuildSettings.h"
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Log.h"
@@ -52,10 +53,10 @@ protected:
     void TearDown() override {
         AssetDatabase::SetRoot(original_);
         AssetDatabase::Clear();
-        fs::remove_all(root_);
     }
     fs::path original_ = AssetDatabase::Root();
-    fs::path root_ = fs::temp_directory_path() / "citydrive-build-settings-test";
+    test::TempDir folder_{"citydrive-build-settings"};
+    fs::path root_ = folder_.path();
 };
 
 TEST_F(BrokenBuildSettings, MissingAddressesGiveNothingAndNameTheEntry) {

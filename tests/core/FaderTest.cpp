@@ -8,6 +8,7 @@
 #include "core/Splash.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
+#include "tests/TempDir.h"
 
 namespace cd {
 namespace {
@@ -91,7 +92,7 @@ TEST(Fader, StandsStillAtTimeScaleZero) {
 class SceneFadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / "cd-fader-scenes";
+        root = folder.path();
         std::filesystem::create_directories(root / "scenes");
         std::ofstream(root / "scenes" / "From.json") << R"({"objects": [{"name": "Old"}]})";
         std::ofstream(root / "scenes" / "To.json") << R"({"objects": [{"name": "New"}]})";
@@ -100,8 +101,8 @@ protected:
     }
     void TearDown() override {
         AssetDatabase::SetRoot(previous);
-        std::filesystem::remove_all(root);
     }
+    test::TempDir folder{"cd-fader"};
     std::filesystem::path root, previous;
 };
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "platform/app/Application.h"
 #include "platform/app/Resources.h"
 #include "platform/runtime/Runtime.h"
@@ -12,11 +13,8 @@ namespace {
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / name) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
+    explicit TempFolder(const std::string& name) : dir(name), path(dir.path()) {}
+    TempDir dir;
     std::filesystem::path path;
 };
 
@@ -43,8 +41,8 @@ TEST(Application, RequestsThatLeaveTheGameAreRecordedAndHandedToTheBackend) {
 
 TEST(Application, DataFolderIsCreatedAndKeepsOneAdvertisingIdentifier) {
     // Left in place afterwards: later tests in this run may still write to the data folder.
-    auto folder = std::filesystem::temp_directory_path() / "cd-app-data-test";
-    std::filesystem::remove_all(folder);
+    static TempDir dataRoot("cd-app-data");
+    auto folder = dataRoot.path();
     ASSERT_TRUE(Application::InitPersistentDataPath((folder / "nested" / "data").string()));
     EXPECT_TRUE(std::filesystem::is_directory(Application::persistentDataPath()));
 

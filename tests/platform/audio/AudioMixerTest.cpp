@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace cd::test {
@@ -34,7 +35,8 @@ TEST(AudioMixer, GroupVolumesMultiplyDownTheTree) {
 }
 
 TEST(AudioMixer, SceneDataNamesAGroupByMixerAndPath) {
-    auto folder = std::filesystem::temp_directory_path() / "cd-mixer-test";
+    TempDir dir("cd-mixer");
+    auto folder = dir.path();
     std::filesystem::create_directories(folder / "mixers");
     std::ofstream(folder / "mixers" / "FileMixer.json")
         << R"({"groups": ["Master/Music"], "volumes": {"Music": 0.3}})";

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
+#include "tests/TempDir.h"
 #include "tests/platform/runtime/TestComponents.h"
 
 namespace cd::test {
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("cd-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = folder.path();
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "templates");
         previousRoot = AssetDatabase::Root();
@@ -28,12 +26,12 @@ protected:
     }
     void TearDown() override {
         AssetDatabase::SetRoot(previousRoot);
-        fs::remove_all(root);
     }
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(root / relative) << text;
     }
 
+    TempDir folder{"cd-scene"};
     fs::path root, previousRoot;
     LogRecorder log;
 };
