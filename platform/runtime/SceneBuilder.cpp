@@ -209,11 +209,15 @@ void SceneBuilder::BuildChildren(GameObject* object, const Json& j) {
 }
 
 void SceneBuilder::BuildComponent(GameObject* object, const Json& j) {
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-        Fail("a component is {\"type\": NAME, FIELD: VALUE, ...}");
+    // A component whose own fields include one called "type" (an image's fill type, a light's
+    // kind) names its component type with "component" instead.
+    const char* typeKey = j.is_object() && j.contains("component") ? "component" : "type";
+    if (!j.is_object() || !j.contains(typeKey) || !j[typeKey].is_string()) {
+        Fail("a component is {\"type\": NAME, FIELD: VALUE, ...} or {\"component\": NAME, "
+             "\"type\": VALUE, ...}");
         return;
     }
-    std::string typeName = j["type"].get<std::string>();
+    std::string typeName = j[typeKey].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || !type->create) {
         Fail("unknown component type \"" + typeName + "\"");
@@ -225,7 +229,7 @@ void SceneBuilder::BuildComponent(GameObject* object, const Json& j) {
     std::string objectLocation = location_;
     for (auto it = j.begin(); it != j.end() && !failed_; ++it) {
         const std::string& key = it.key();
-        if (key == "type") {
+        if (key == typeKey) {
             continue;
         }
         location_ = objectLocation + " " + typeName + "." + key;

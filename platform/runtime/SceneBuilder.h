@@ -20,6 +20,8 @@ class Component;
 // Template file: OBJECT
 // OBJECT:        {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
 //                 "scale", "components": [{"type": "Text", "enabled": true, FIELD: VALUE}],
+//                 a component with a field named "type" names its own type with "component":
+//                 {"component": "Image", "type": "Filled"};
 //                 "children": [OBJECT], "template": "Name" (a copy of that template, with the
 //                 other keys overriding its root)}
 // References are paths inside the same file, "/Root/Child"; a path not found there is looked

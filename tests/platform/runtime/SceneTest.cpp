@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/ui/Image.h"
 #include "tests/TempDir.h"
 #include "tests/platform/runtime/TestComponents.h"
 
@@ -58,6 +59,17 @@ TEST_F(SceneTest, LoadsObjectsFieldsAndReferencesByPath) {
     EXPECT_FALSE(rt.FindByPath("/Target/Leaf")->activeInHierarchy());
     EXPECT_EQ(rt.FindByPath("/Target")->transform().position(), Vector3(1, 2, 3));
     EXPECT_EQ(rt.ActiveSceneName(), "Two");
+}
+
+TEST_F(SceneTest, AComponentWithAFieldNamedTypeNamesItselfWithComponent) {
+    Write("scenes/Typed.json", R"({"objects": [{"name": "A", "components": [
+        {"component": "Image", "type": "Filled", "fillAmount": 0.25}]}]})");
+    Runtime rt;
+    ASSERT_TRUE(rt.LoadSceneNow("Typed"));
+    auto* image = rt.FindByPath("/A")->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type, ImageType::Filled);
+    EXPECT_FLOAT_EQ(image->fillAmount, 0.25f);
 }
 
 TEST_F(SceneTest, BadFilesAreRefusedNamingFileAndPathAndTheSceneStays) {
