@@ -123,7 +123,7 @@ def write(name, objects):
 def splash():
     ui = canvas([
         obj("Background", [stretch(), {"type": "Image", "color": "#101826"}]),
-        image("Stripe", (0, -40), (1600, 6), ACCENT),
+        image("Stripe", (0, 38), (460, 6), ACCENT),
         text("Title", "CITY DRIVE", (0, 90), (900, 140), 96, WHITE, bold=True),
         text("Tagline", "Drive the open city", (0, 0), (900, 50), 30, "#C7D2E4"),
         slider("LoadingBar", (0, -200), (640, 22), active=False),
