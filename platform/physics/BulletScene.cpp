@@ -321,6 +321,9 @@ void BulletScene::Attach(ColliderRecord& record, BodyRecord* body) {
     record.body = body;
     record.stamp = StampOf(record);
     if (!BuildShapeOf(record)) {
+        // Refused (a bad size): it belongs to no body until it is fixed, so a body that goes
+        // meanwhile leaves nothing pointing at it.
+        record.body = nullptr;
         return;
     }
     if (body && !record.isTrigger) {
@@ -724,7 +727,7 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
     const bool moved = stamp != record.stamp;
     if (!GeometryUnchanged(record) ||
         (moved && collider.transform().lossyScale() != record.scale)) {
-        BodyRecord* body = record.body;
+        BodyRecord* body = record.body ? record.body : NearestBody(collider, nullptr);
         Detach(record);
         Attach(record, body);
         return;

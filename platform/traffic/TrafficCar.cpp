@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/Time.h"
+#include "platform/traffic/TrafficSensor.h"
 
 namespace cd {
 
@@ -18,10 +18,9 @@ constexpr float kPlanAhead = 70; // metres of path kept planned in front of the 
 constexpr int kTurnSteps = 8;
 constexpr size_t kKeptBehind = 24; // waypoints passed before the list is trimmed
 constexpr float kSensorRadius = 0.8f;
-// Every physics query first brings the whole world up to date, which costs far more than the
-// cast itself; so each car looks ahead every twelfth step (about a quarter of a second, as a
-// driver glances), the cars taking turns, and in between reckons the gap from the speeds it saw.
-constexpr int kSenseEvery = 12;
+// Looking ahead every eighth step is enough at town speeds (under 2 m in between, as a driver
+// glances); the cars take turns, and in between each reckons the gap from the speeds it saw.
+constexpr int kSenseEvery = 8;
 constexpr float kMsToKmh = 3.6f;
 
 Vector3 Flat(Vector3 v) {
@@ -248,7 +247,8 @@ float TrafficCar::Sense(const Vector3& direction, float& leadSpeed) {
     RaycastHit hit;
     sensedDistance_ = 1e9f;
     sensedLead_ = 0;
-    if (Physics::SphereCast(origin, kSensorRadius, direction, sensorRange, hit, sensorMask)) {
+    if (TrafficSensor::SweepSphere(origin, kSensorRadius, direction, sensorRange, sensorMask,
+                                   hit)) {
         sensedDistance_ = hit.distance + 2 * kSensorRadius + 0.1f;
         if (hit.rigidbody) {
             sensedLead_ = std::max(0.0f, Vector3::Dot(hit.rigidbody->velocity(), direction));
