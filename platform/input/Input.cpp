@@ -19,8 +19,8 @@ struct KeyAxis {
     std::vector<std::string> positive;
 };
 
-// Keyboard axes ease like an analogue stick: a key press eases the value at this rate and releasing eases it back;
-// pressing the opposite key snaps through zero at once.
+// Keyboard axes ease like an analogue stick: a key press eases the value at this rate and releasing
+// eases it back; pressing the opposite key snaps through zero at once.
 constexpr float kKeySensitivity = 3;
 constexpr float kKeyGravity = 3;
 constexpr float kMouseAxisPerPixel = 0.1f;

@@ -148,8 +148,8 @@ void Runtime::RunHooks(FramePhase phase) {
 int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
     int handle = nextHandle_++;
     // While hooks run, a new one waits: growing the list would move the hook being called.
-    auto& list = runningHooks_ > 0 ? addedHooks_[static_cast<int>(phase)]
-                                   : hooks_[static_cast<int>(phase)];
+    auto& list =
+        runningHooks_ > 0 ? addedHooks_[static_cast<int>(phase)] : hooks_[static_cast<int>(phase)];
     list.push_back(Hook{handle, std::move(hook), false});
     return handle;
 }

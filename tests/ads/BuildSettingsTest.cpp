@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/TempDir.h"
 #include "ads/BuildSettings.h"
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Log.h"
+#include "tests/TempDir.h"
 
 namespace cd {
 namespace {

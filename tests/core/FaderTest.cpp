@@ -99,9 +99,7 @@ protected:
         previous = AssetDatabase::Root();
         AssetDatabase::SetRoot(root);
     }
-    void TearDown() override {
-        AssetDatabase::SetRoot(previous);
-    }
+    void TearDown() override { AssetDatabase::SetRoot(previous); }
     test::TempDir folder{"cd-fader"};
     std::filesystem::path root, previous;
 };

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/TempDir.h"
 #include "platform/app/Application.h"
 #include "platform/app/Resources.h"
 #include "platform/runtime/Runtime.h"
+#include "tests/TempDir.h"
 
 namespace cd::test {
 namespace {

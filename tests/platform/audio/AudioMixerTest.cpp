@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/TempDir.h"
 #include "platform/audio/AudioMixer.h"
+#include "tests/TempDir.h"
 
 namespace cd::test {
 namespace {

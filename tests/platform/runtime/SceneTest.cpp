@@ -25,9 +25,7 @@ protected:
         AssetDatabase::SetRoot(root);
         Journal().clear();
     }
-    void TearDown() override {
-        AssetDatabase::SetRoot(previousRoot);
-    }
+    void TearDown() override { AssetDatabase::SetRoot(previousRoot); }
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(root / relative) << text;
     }
