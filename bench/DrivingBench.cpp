@@ -13,12 +13,7 @@
 #include "platform/traffic/TrafficCar.h"
 #include "platform/traffic/TrafficSpawner.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#pragma GCC diagnostic pop
 
 namespace cd {
 namespace {

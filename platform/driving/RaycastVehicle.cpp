@@ -6,12 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#pragma GCC diagnostic pop
 
 namespace cd {
 namespace {

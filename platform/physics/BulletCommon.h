@@ -1,19 +1,12 @@
 #pragma once
 
 // Bullet for the physics layer's own .cpp files only; game code and public headers never
-// include this. Bullet's headers are not written for our warning set, so they are read with
-// warnings off.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-variable"
-#pragma GCC diagnostic ignored "-Wdeprecated-copy"
+// include this. Bullet's headers are not written for our warning set: the build reads them as
+// system headers.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#pragma GCC diagnostic pop
 
 #include "platform/runtime/Math.h"
 
