@@ -117,7 +117,6 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool awoken_ = false;
     bool registered_ = false; // part of the live world (false while a load is being built)
     bool survivor_ = false;
     bool destroying_ = false;

@@ -384,7 +384,6 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
             }
             c->RefreshTicking();
         }
-        object->awoken_ = object->awoken_ || nowActive;
     }
     if (object->activeInHierarchy_ != nowActive) {
         return; // a callback switched it again; that call has already updated the children

@@ -96,7 +96,7 @@ GameObject* SceneBuilder::BuildObject(const Json& j, GameObject* parent) {
     objects_.push_back(std::move(owned));
     Adopt(object, parent);
     std::string savedLocation = location_;
-    location_ = ObjectPath(object);
+    location_ = object->Path();
     ApplyObjectKeys(object, j);
     if (j.contains("components")) {
         if (!j["components"].is_array()) {
@@ -142,7 +142,7 @@ GameObject* SceneBuilder::BuildFromTemplate(const Json& j, GameObject* parent) {
         root->set_name(j["name"].get<std::string>());
     }
     std::string savedLocation = location_;
-    location_ = ObjectPath(root);
+    location_ = root->Path();
     ApplyObjectKeys(root, j);
     if (j.contains("components") && j["components"].is_array()) {
         for (const Json& c : j["components"]) {
@@ -281,10 +281,6 @@ GameObject* SceneBuilder::Resolve(const std::string& path) const {
         }
     }
     return Runtime::Exists() ? Runtime::Current().FindByPath(path) : nullptr;
-}
-
-std::string SceneBuilder::ObjectPath(const GameObject* object) const {
-    return object->Path();
 }
 
 } // namespace cd

@@ -58,7 +58,6 @@ private:
     void Adopt(GameObject* child, GameObject* parent);
     void ResolveReferences();
     GameObject* Resolve(const std::string& path) const;
-    std::string ObjectPath(const GameObject* object) const;
 
     std::string file_;
     std::string location_;
