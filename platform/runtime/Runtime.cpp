@@ -420,8 +420,7 @@ void Runtime::Destroy(GameObject* object, float delaySeconds) {
         delayedDestroy_.push_back({clock_.time + delaySeconds, object->Life(), object});
         return;
     }
-    pendingDestroy_.push_back(object);
-    pendingDestroyLife_.push_back(object->Life());
+    pendingDestroy_.push_back({object->Life(), object});
 }
 
 void Runtime::Destroy(Component* component, float delaySeconds) {
@@ -432,8 +431,7 @@ void Runtime::Destroy(Component* component, float delaySeconds) {
         delayedDestroy_.push_back({clock_.time + delaySeconds, component->Life(), component});
         return;
     }
-    pendingDestroy_.push_back(component);
-    pendingDestroyLife_.push_back(component->Life());
+    pendingDestroy_.push_back({component->Life(), component});
 }
 
 void Runtime::DontDestroyOnLoad(GameObject* object) {
@@ -461,8 +459,7 @@ void Runtime::ApplyDestroys() {
         if (!it->life->alive) {
             it = delayedDestroy_.erase(it);
         } else if (clock_.time + 1e-9 >= it->at) {
-            pendingDestroy_.push_back(it->target);
-            pendingDestroyLife_.push_back(it->life);
+            pendingDestroy_.push_back({it->life, it->target});
             it = delayedDestroy_.erase(it);
         } else {
             ++it;
@@ -470,17 +467,15 @@ void Runtime::ApplyDestroys() {
     }
     // OnDestroy may destroy more: keep going until nothing is pending.
     while (!pendingDestroy_.empty()) {
-        auto targets = std::move(pendingDestroy_);
-        auto lives = std::move(pendingDestroyLife_);
+        auto batch = std::move(pendingDestroy_);
         pendingDestroy_.clear();
-        pendingDestroyLife_.clear();
-        for (size_t i = 0; i < targets.size(); ++i) {
-            if (!lives[i]->alive) {
+        for (const PendingDestroy& pending : batch) {
+            if (!pending.life->alive) {
                 continue;
             }
-            if (auto* object = dynamic_cast<GameObject*>(targets[i])) {
+            if (auto* object = dynamic_cast<GameObject*>(pending.target)) {
                 DestroyNow(object);
-            } else if (auto* c = dynamic_cast<Component*>(targets[i])) {
+            } else if (auto* c = dynamic_cast<Component*>(pending.target)) {
                 DestroyComponentNow(c);
             }
         }

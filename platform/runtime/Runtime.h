@@ -180,8 +180,11 @@ private:
     bool startsDirty_ = false;
     uint64_t nextCreationIndex_ = 1;
 
-    std::vector<Object*> pendingDestroy_;
-    std::vector<std::shared_ptr<LifeToken>> pendingDestroyLife_;
+    struct PendingDestroy {
+        std::shared_ptr<LifeToken> life;
+        Object* target;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
 
     std::string activeScene_;
