@@ -39,12 +39,17 @@ void BM_TriggerScan(benchmark::State& state) {
     constexpr int kTrafficLayer = 8;
     Physics::IgnoreLayerCollision(kTrafficLayer, kTrafficLayer);
     for (int i = 0; i < 1000; ++i) {
+        // Built as a scene file builds it: fields first, then switched on. The zones are
+        // static world objects, as the game's pickups and checkpoints are.
         GameObject* zone = runtime.CreateObject("Zone");
+        zone->SetActive(false);
+        zone->set_isStatic(true);
         zone->transform().set_position({float(i % 40) * 4, 0, float(i / 40) * 4});
         auto* box = zone->AddComponent<BoxCollider>();
         box->size = {2, 2, 2};
         box->isTrigger = true;
         zone->AddComponent<TriggerCounter>();
+        zone->SetActive(true);
     }
     std::vector<Rigidbody*> cars;
     for (int i = 0; i < 50; ++i) {

@@ -283,6 +283,7 @@ void BulletScene::Add(Collider& collider) {
     ColliderRecord& record = *owned;
     record.collider = &collider;
     record.owner = collider.gameObject();
+    record.staticOwner = record.owner->isStatic();
     record.serial = nextSerial_++;
     record.handle = Claim(&record, nullptr);
     collider.record_ = &record;
@@ -668,7 +669,11 @@ void BulletScene::Sync() {
     // Thousands of colliders that never change are checked here every step: the common case
     // stays inline and small.
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (!Unchanged(*colliders_[i])) {
+        const ColliderRecord& record = *colliders_[i];
+        if (record.staticOwner && !record.body) {
+            continue; // promised not to change while active
+        }
+        if (!Unchanged(record)) {
             SyncCollider(*colliders_[i]);
         }
     }

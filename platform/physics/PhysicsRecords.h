@@ -36,6 +36,8 @@ struct ColliderRecord {
     uint32_t serial = 0; // order of switching on: sorts pairs and query results
     int layer = 0;
     bool isTrigger = false;
+    // Its object was static when it was switched on: it is not checked for changes each step.
+    bool staticOwner = false;
     // As last built; compared before each step.
     ColliderGeometry geometry;
     BuiltShape shape; // empty while refused

@@ -30,6 +30,12 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
+    // A static object promises not to move or change its colliders while it is active (the
+    // world's buildings, zones and pickups): physics then skips it in its per-step check for
+    // changes. To move one, switch it off, move it, and switch it on again.
+    bool isStatic() const { return static_; }
+    void set_isStatic(bool isStatic) { static_ = isStatic; }
+
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
@@ -119,6 +125,7 @@ private:
     bool activeInHierarchy_ = false;
     bool registered_ = false; // part of the live world (false while a load is being built)
     bool survivor_ = false;
+    bool static_ = false;
     bool destroying_ = false;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;

@@ -680,6 +680,7 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
         dst->tag_ = src->tag_;
         dst->layer_ = src->layer_;
         dst->activeSelf_ = src->activeSelf_;
+        dst->static_ = src->static_;
         dst->transform_.localPosition_ = src->transform_.localPosition_;
         dst->transform_.localRotation_ = src->transform_.localRotation_;
         dst->transform_.localScale_ = src->transform_.localScale_;

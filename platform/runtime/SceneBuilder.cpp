@@ -9,8 +9,9 @@
 namespace cd {
 namespace {
 
-const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
-                                   "rotation", "scale", "components", "children", "template"};
+const char* const kObjectKeys[] = {"name",       "tag",      "layer",    "active",
+                                   "static",     "position", "rotation", "scale",
+                                   "components", "children", "template"};
 
 bool IsObjectKey(const std::string& key) {
     for (const char* k : kObjectKeys) {
@@ -179,6 +180,9 @@ void SceneBuilder::ApplyObjectKeys(GameObject* object, const Json& j) {
     }
     if (j.contains("active")) {
         detail::JsonToBool(object->activeSelf_, j["active"], *this);
+    }
+    if (j.contains("static")) {
+        detail::JsonToBool(object->static_, j["static"], *this);
     }
     Transform& t = object->transform_;
     if (j.contains("position")) {

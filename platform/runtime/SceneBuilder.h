@@ -18,7 +18,7 @@ class Component;
 //
 // Scene file:    {"objects": [OBJECT, ...]}
 // Template file: OBJECT
-// OBJECT:        {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
+// OBJECT:        {"name", "tag", "layer", "active", "static", "position", "rotation" (degrees),
 //                 "scale", "components": [{"type": "Text", "enabled": true, FIELD: VALUE}],
 //                 a component with a field named "type" names its own type with "component":
 //                 {"component": "Image", "type": "Filled"};

@@ -374,6 +374,27 @@ TEST(Physics, QueriesSeeStaticCollidersWhereTheirTransformsAreNow) {
     EXPECT_NEAR(gate->GetComponent<Collider>()->bounds().center.z, 5, 1e-4f);
 }
 
+TEST(Physics, AStaticObjectIsPlacedWhenSwitchedOnAndNotFollowedMeanwhile) {
+    Runtime runtime;
+    GameObject* gate = Place(runtime, "Gate", {5, 0, 0});
+    gate->SetActive(false);
+    gate->set_isStatic(true);
+    AddBox(gate, {1, 1, 1});
+    gate->SetActive(true);
+    runtime.Frame(kFrame);
+    EXPECT_TRUE(Physics::Linecast(Vector3::zero(), {10, 0, 0}));
+    // Moved while on: static objects promise not to move, so the world keeps it where it was.
+    gate->transform().set_position({0, 0, 5});
+    runtime.Frame(kFrame);
+    EXPECT_TRUE(Physics::Linecast(Vector3::zero(), {10, 0, 0}));
+    EXPECT_FALSE(Physics::Linecast(Vector3::zero(), {0, 0, 10}));
+    // Switched off and on, it is placed where it is now.
+    gate->SetActive(false);
+    gate->SetActive(true);
+    EXPECT_FALSE(Physics::Linecast(Vector3::zero(), {10, 0, 0}));
+    EXPECT_TRUE(Physics::Linecast(Vector3::zero(), {0, 0, 10}));
+}
+
 TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
     Runtime runtime;
     GameObject* car2 = Place(runtime, "Car2", {1, 0, 0}, 8);
