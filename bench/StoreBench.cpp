@@ -51,9 +51,8 @@ private:
     std::chrono::steady_clock::duration longest_{};
 };
 
-// Writes back to back, the worst case: the log never rests long enough for the background
-// checkpoint to copy it whole, so now and then the store catches up inside a write.
-void BM_StoreWrite(benchmark::State& state) {
+// One committed write per iteration, `pause` apart (timing paused while waiting).
+void TimeWrites(benchmark::State& state, std::chrono::milliseconds pause) {
     TempFolder folder;
     auto store = cd::Store::Open(folder.Path() / "settings.db");
     WriteTimer timer;
@@ -63,28 +62,26 @@ void BM_StoreWrite(benchmark::State& state) {
             store->SetInt("TotalCash", ++cash);
             store->CommitPending();
         });
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
     }
     timer.Report(state);
+}
+
+// Writes back to back, the worst case: the log never rests long enough for the background
+// checkpoint to copy it whole, so now and then the store catches up inside a write.
+void BM_StoreWrite(benchmark::State& state) {
+    TimeWrites(state, std::chrono::milliseconds(0));
 }
 BENCHMARK(BM_StoreWrite);
 
 // Writes a millisecond apart, still far more often than the game writes: the background
 // checkpoints keep up and no write waits for one.
 void BM_StoreWritePaced(benchmark::State& state) {
-    TempFolder folder;
-    auto store = cd::Store::Open(folder.Path() / "settings.db");
-    WriteTimer timer;
-    int32_t cash = 0;
-    for (auto _ : state) {
-        timer.Time([&] {
-            store->SetInt("TotalCash", ++cash);
-            store->CommitPending();
-        });
-        state.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        state.ResumeTiming();
-    }
-    timer.Report(state);
+    TimeWrites(state, std::chrono::milliseconds(1));
 }
 BENCHMARK(BM_StoreWritePaced)->Iterations(3000);
 
