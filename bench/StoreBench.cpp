@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -34,29 +36,37 @@ private:
     fs::path path_;
 };
 
-// Times each write so that the longest one, the stall a frame would feel, is reported.
+// Times each write so that the longest one, the stall a frame would feel, is reported, with
+// how many writes per million took over 1 ms.
 class WriteTimer {
 public:
     template <typename Write> void Time(Write write) {
         auto start = std::chrono::steady_clock::now();
         write();
-        longest_ = std::max(longest_, std::chrono::steady_clock::now() - start);
+        auto took = std::chrono::steady_clock::now() - start;
+        longest_ = std::max(longest_, took);
+        slow_ += took > std::chrono::milliseconds(1) ? 1 : 0;
+        ++writes_;
     }
 
     void Report(benchmark::State& state) const {
         state.counters["max_us"] = std::chrono::duration<double, std::micro>(longest_).count();
+        state.counters["over_1ms_per_M"] = writes_ ? 1e6 * double(slow_) / double(writes_) : 0;
     }
 
 private:
     std::chrono::steady_clock::duration longest_{};
+    int64_t slow_ = 0;
+    int64_t writes_ = 0;
 };
 
 // One committed write per iteration, `pause` apart (timing paused while waiting).
-void TimeWrites(benchmark::State& state, std::chrono::milliseconds pause) {
-    TempFolder folder;
-    auto store = cd::Store::Open(folder.Path() / "settings.db");
+void TimeWrites(benchmark::State& state, std::unique_ptr<cd::Store> store,
+                std::chrono::milliseconds pause) {
     WriteTimer timer;
     int32_t cash = 0;
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
     for (auto _ : state) {
         timer.Time([&] {
             store->SetInt("TotalCash", ++cash);
@@ -69,21 +79,37 @@ void TimeWrites(benchmark::State& state, std::chrono::milliseconds pause) {
         }
     }
     timer.Report(state);
+    // Each time the writing thread slept waiting for a lock or the disk (the paced loop's own
+    // pauses would count too).
+    if (pause.count() == 0) {
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        state.counters["sleeps"] = double(after.ru_nvcsw - before.ru_nvcsw);
+    }
 }
 
-// Writes back to back, the worst case: the log never rests long enough for the background
-// checkpoint to copy it whole, so now and then the store catches up inside a write.
+// Writes back to back, the worst case: the database writer never rests.
 void BM_StoreWrite(benchmark::State& state) {
-    TimeWrites(state, std::chrono::milliseconds(0));
+    TempFolder folder;
+    TimeWrites(state, cd::Store::Open(folder.Path() / "settings.db"), std::chrono::milliseconds(0));
 }
 BENCHMARK(BM_StoreWrite);
 
-// Writes a millisecond apart, still far more often than the game writes: the background
-// checkpoints keep up and no write waits for one.
+// Writes a millisecond apart, still far more often than the game writes: each one finds the
+// database writer asleep and wakes it.
 void BM_StoreWritePaced(benchmark::State& state) {
-    TimeWrites(state, std::chrono::milliseconds(1));
+    TempFolder folder;
+    TimeWrites(state, cd::Store::Open(folder.Path() / "settings.db"), std::chrono::milliseconds(1));
 }
 BENCHMARK(BM_StoreWritePaced)->Iterations(3000);
+
+// The same loop on a store kept only in memory: no file, no thread, no system call. Its
+// longest write is this machine's own stall (the thread preempted, an interrupt), the floor
+// under BM_StoreWrite's max_us.
+void BM_StoreWriteMemoryOnly(benchmark::State& state) {
+    TimeWrites(state, cd::Store::OpenInMemory(), std::chrono::milliseconds(0));
+}
+BENCHMARK(BM_StoreWriteMemoryOnly)->Iterations(10'000'000);
 
 // The same upsert on a bare connection with the same settings, and SQLite's automatic
 // checkpoint left on: the baseline, stalls included.

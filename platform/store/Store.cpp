@@ -1,19 +1,29 @@
 #include "platform/store/Store.h"
 
 #include "platform/runtime/Log.h"
+#include "platform/store/CommitLog.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cd {
@@ -27,26 +37,18 @@ constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS settings ("
                                      "key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, "
                                      "str_value TEXT) WITHOUT ROWID";
 
-// The background checkpointer is woken once the write-ahead log holds this many pages. Each
-// committed write adds a page or two, so the log stays around a megabyte.
-constexpr int kCheckpointPages = 256;
+// How long the database writer waits before trying again after the database refused a batch
+// (a full disk, say); the commits stay in the commit files meanwhile.
+constexpr auto kRetryDelay = std::chrono::seconds(1);
 
-// A log restarts from its beginning only at a write that finds all of it copied into the
-// database, and writes landing while a background pass runs keep that from happening: under a
-// steady stream of writes the log would grow without end. Once it is this long, the game's own
-// connection copies the rest right after a commit, when no write can land meanwhile (see
-// Store::Impl::CatchUp). The game's sparse writes never get there.
-constexpr int kCatchUpPages = 1024;
-// Each background pass leaves about as many pages as landed while it ran. The catch-up waits
-// for a pass that left at most this many, or this share of the log once that has grown longer:
-// on a busy machine passes are slow and leave more, and the log should not grow far for that.
-constexpr int kCatchUpRemainderPages = 64;
-constexpr int kCatchUpRemainderShare = 16;
-// Bounds the file (to 64 MB) should the passes never get that close; the catch-up then has
-// more to copy and takes a few milliseconds.
-constexpr int kForcedCatchUpPages = 16 * kCatchUpPages;
+// How long the database writer keeps looking for more commits after a batch before it sleeps
+// until woken.
+constexpr auto kLinger = std::chrono::microseconds(500);
 
-// Only another process holding the file (a second copy of the game) makes a write wait.
+// The database writer's scheduling priority, below the game's.
+constexpr int kWriterNice = 10;
+
+// Only the database writer writes the file; nothing else should ever make it wait.
 constexpr int kBusyTimeoutMs = 250;
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
@@ -210,10 +212,29 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     return result;
 }
 
+// SQLite's log and index beside a store file.
+constexpr const char* kSqliteSuffixes[] = {"-wal", "-shm"};
+
 bool AnyExists(const fs::path& file) {
     std::error_code ec;
     return fs::exists(file, ec) || fs::exists(WithSuffix(file, "-wal"), ec) ||
-           fs::exists(WithSuffix(file, "-shm"), ec);
+           fs::exists(WithSuffix(file, "-shm"), ec) ||
+           fs::exists(WithSuffix(file, "-pending-1"), ec);
+}
+
+// Commit files that hold commits go beside the moved store ("<aside>-pending-1", ...), wherever
+// they were kept; empty ones hold nothing worth keeping.
+void MoveCommitFilesAside(const fs::path& file, const fs::path& aside) {
+    int kept = 0;
+    for (const auto& files : CommitLog::Places(file)) {
+        for (const fs::path& commits : files) {
+            std::error_code ec;
+            if (CommitLog::HoldsCommits(commits)) {
+                fs::copy_file(commits, WithSuffix(aside, "-pending-" + std::to_string(++kept)), ec);
+            }
+            fs::remove(commits, ec);
+        }
+    }
 }
 
 // Picks "<file>.corrupt-<UTC time>", numbered when an earlier file of that second is there.
@@ -226,7 +247,7 @@ fs::path FreeAsideName(const fs::path& file) {
     return candidate;
 }
 
-// Moves the file and its stale log files aside; returns where the file went.
+// Moves the file and its companions aside; returns where the file went.
 std::optional<fs::path> MoveAside(const fs::path& file) {
     fs::path aside = FreeAsideName(file);
     std::error_code ec;
@@ -236,152 +257,355 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
                    ec.message());
         return std::nullopt;
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        fs::path log = WithSuffix(file, suffix);
-        if (fs::exists(log, ec)) {
-            fs::rename(log, WithSuffix(aside, suffix), ec);
+    for (const char* suffix : kSqliteSuffixes) {
+        fs::path companion = WithSuffix(file, suffix);
+        if (fs::exists(companion, ec)) {
+            fs::rename(companion, WithSuffix(aside, suffix), ec);
         }
     }
+    MoveCommitFilesAside(file, aside);
     return aside;
 }
 
-// Runs checkpoints on its own connection and thread, so the copy from the log into the database
-// and its fsyncs never happen inside a frame. A PASSIVE checkpoint takes no lock that the game's
-// writes wait for.
-class Checkpointer {
+// The SQLite side of the store. Opened and checked on the game's thread, then used only by the
+// database writer's thread.
+struct Database {
+    Connection db{nullptr, &sqlite3_close_v2};
+    Statement setInt = NoStatement();
+    Statement setString = NoStatement();
+    Statement begin = NoStatement();
+    Statement commit = NoStatement();
+    Statement rollback = NoStatement();
+
+    bool Prepare() {
+        return Prepare(setInt, "INSERT INTO settings (key, int_value) VALUES (?1, ?2) "
+                               "ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value") &&
+               Prepare(setString,
+                       "INSERT INTO settings (key, str_value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET str_value = excluded.str_value") &&
+               Prepare(begin, "BEGIN IMMEDIATE") && Prepare(commit, "COMMIT") &&
+               Prepare(rollback, "ROLLBACK");
+    }
+
+    bool Prepare(Statement& statement, const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        statement.reset(raw);
+        return rc == SQLITE_OK;
+    }
+
+    static bool Step(sqlite3_stmt* statement) {
+        ResetOnExit reset(statement);
+        return sqlite3_step(statement) == SQLITE_DONE;
+    }
+
+    bool Write(const SettingWrite& write) {
+        bool isInt = write.kind == SettingWrite::Kind::Int;
+        sqlite3_stmt* upsert = isInt ? setInt.get() : setString.get();
+        sqlite3_bind_text(upsert, 1, write.key.data(), static_cast<int>(write.key.size()),
+                          SQLITE_STATIC);
+        if (isInt) {
+            sqlite3_bind_int(upsert, 2, write.number);
+        } else {
+            sqlite3_bind_text(upsert, 2, write.text.data(), static_cast<int>(write.text.size()),
+                              SQLITE_STATIC);
+        }
+        return Step(upsert);
+    }
+
+    // All the commits' writes in one transaction: they land together or not at all, so each
+    // commit stays whole either way. Only each key's last values are written, so a backlog of
+    // many commits costs the database no more than the keys it touches.
+    template <typename Payloads> bool WriteAll(const Payloads& payloads) {
+        LatestWrites latest;
+        for (std::string_view payload : payloads) {
+            ForEachWrite(payload, [&latest](const SettingWrite& write) { latest.Add(write); });
+        }
+        if (!Step(begin.get())) {
+            return false;
+        }
+        bool ok = std::all_of(latest.writes.begin(), latest.writes.end(),
+                              [this](const auto& entry) { return WriteLatest(entry); });
+        if (ok && Step(commit.get())) {
+            return true;
+        }
+        std::string reason = Error();
+        Step(rollback.get());
+        lastError = reason;
+        return false;
+    }
+
+    struct LatestWrites {
+        struct Values {
+            std::optional<int32_t> number;
+            std::optional<std::string_view> text;
+        };
+        std::unordered_map<std::string_view, Values> writes;
+
+        void Add(const SettingWrite& write) {
+            Values& values = writes[write.key];
+            if (write.kind == SettingWrite::Kind::Int) {
+                values.number = write.number;
+            } else {
+                values.text = write.text;
+            }
+        }
+    };
+
+    bool WriteLatest(const std::pair<const std::string_view, LatestWrites::Values>& entry) {
+        const auto& [key, values] = entry;
+        bool ok = true;
+        if (values.number) {
+            ok = Write({SettingWrite::Kind::Int, key, *values.number, {}});
+        }
+        if (ok && values.text) {
+            ok = Write({SettingWrite::Kind::String, key, 0, *values.text});
+        }
+        return ok;
+    }
+
+    // Copies every committed page from SQLite's log into the database file; at
+    // synchronous=NORMAL that fsyncs the log before the copy and the database after it, so the
+    // store survives a power cut.
+    bool Checkpoint() {
+        return sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
+                                         nullptr) == SQLITE_OK;
+    }
+
+    std::string Error() const { return lastError.empty() ? ErrorText(db.get()) : lastError; }
+    void ClearError() { lastError.clear(); }
+
+    std::string lastError;
+};
+
+std::vector<std::string_view> Payloads(const std::vector<ParsedRecord>& records) {
+    std::vector<std::string_view> payloads;
+    payloads.reserve(records.size());
+    for (const ParsedRecord& record : records) {
+        payloads.push_back(record.payload);
+    }
+    return payloads;
+}
+
+// Takes the game's commits into SQLite on a thread of its own, so no SQLite commit, checkpoint
+// or fsync ever runs inside a frame. The game's thread has already made each commit safe from
+// a kill by appending it to the commit files; this thread reads them from there, writes them to
+// the database in batches of whole commits and empties each file once the database holds it.
+class DatabaseWriter {
 public:
-    static std::unique_ptr<Checkpointer> Start(const fs::path& file) {
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        Connection db(raw, &sqlite3_close_v2);
-        // A connection learns that the file is in WAL mode only when it first reads it; until
-        // then its checkpoints do nothing.
-        if (rc == SQLITE_OK && !Execute(raw, "SELECT count(*) FROM sqlite_master")) {
-            rc = sqlite3_errcode(raw);
-        }
-        if (rc != SQLITE_OK) {
-            Log::Warning("Store: no background checkpoints for " + file.string() + ": " +
-                         ErrorText(raw));
-            return nullptr;
-        }
-        return std::unique_ptr<Checkpointer>(new Checkpointer(std::move(db)));
+    DatabaseWriter(Database& database, CommitLog& log) : database_(database), log_(log) {
+        thread_ = std::thread([this] { Run(); });
     }
 
-    ~Checkpointer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+    ~DatabaseWriter() { Stop(); }
+
+    // Writes what is still unread, then ends; returns whether the database took every commit.
+    bool Stop() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            wake_.notify_one();
+            thread_.join();
         }
-        wake_.notify_one();
-        thread_.join();
+        return wroteEverything_;
     }
 
-    Checkpointer(const Checkpointer&) = delete;
-    Checkpointer& operator=(const Checkpointer&) = delete;
+    DatabaseWriter(const DatabaseWriter&) = delete;
+    DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
-    // Called on the game's thread after each commit with the log's length in pages.
-    void Committed(int pagesInLog) {
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (pagesInLog < pagesInLog_) {
-                pagesCopied_ = 0; // the log started afresh
-            }
-            pagesInLog_ = pagesInLog;
-            if (pagesInLog >= kCheckpointPages) {
-                requested_ = wake = true;
-            }
-        }
-        if (wake) {
+    // Game's thread, after each append: wakes the writer only if it sleeps, which it does only
+    // after a quiet spell, so a burst of commits costs no system call.
+    void Appended() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleeping_.load(std::memory_order_relaxed)) {
+            { std::lock_guard lock(mutex_); }
             wake_.notify_one();
         }
     }
 
-    // Whether the log has gone long without restarting and the last background pass has left
-    // little enough that the game's connection should copy the rest itself.
-    bool CatchUpDue() const {
+    // Game's thread: waits until every commit appended so far is in the database and synced.
+    void Flush() {
+        std::unique_lock lock(mutex_);
+        const uint64_t ticket = ++flushWanted_;
+        wake_.notify_one();
+        flushed_.wait(lock, [&] { return flushedUpTo_ >= ticket; });
+    }
+
+    // Game's thread: the log lines this thread left (the log is the game thread's).
+    bool HasMessages() const { return hasMessages_.load(std::memory_order_relaxed); }
+    std::vector<LogLine> TakeMessages() {
         std::lock_guard lock(mutex_);
-        return CatchUpDueLocked();
-    }
-
-    // The log has reached its hard bound: the catch-up must happen now, even if it waits for
-    // a background pass to end first.
-    bool CatchUpForced() const {
-        std::lock_guard lock(mutex_);
-        return pagesInLog_ >= kForcedCatchUpPages;
-    }
-
-    // Runs `work` unless a background pass is running, when it would find the checkpoint lock
-    // taken; returns whether it ran.
-    template <typename Work> bool IfIdle(Work work) {
-        std::unique_lock lock(checkpointing_, std::try_to_lock);
-        if (lock) {
-            work();
-        }
-        return lock.owns_lock();
-    }
-
-    // Waits for a running background pass to end, then runs `work`.
-    template <typename Work> void WhenIdle(Work work) {
-        std::lock_guard lock(checkpointing_);
-        work();
+        hasMessages_.store(false, std::memory_order_relaxed);
+        return std::exchange(messages_, {});
     }
 
 private:
-    explicit Checkpointer(Connection db) : db_(std::move(db)) {
-        thread_ = std::thread([this] { Run(); });
-    }
-
     void Run() {
+        YieldToTheGame();
+        bool retrying = false;
         std::unique_lock lock(mutex_);
         while (true) {
-            wake_.wait(lock, [this] { return requested_ || stopping_; });
-            if (stopping_) {
-                return;
-            }
-            requested_ = false;
-            if (CatchUpDueLocked()) {
-                continue; // leave the checkpoint lock to the game's catch-up
-            }
+            WaitForWork(lock, retrying);
+            const uint64_t flushTicket = flushWanted_;
+            const bool flushing = flushTicket > flushedUpTo_;
+            const bool stopping = stopping_;
             lock.unlock();
-            int inLog = 0;
-            int copied = 0;
-            int rc = SQLITE_OK;
-            WhenIdle([&] {
-                rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                               &inLog, &copied);
-            });
+
+            const bool written = WriteUnread();
+            retrying = !written;
+            if (flushing) {
+                Sync(written);
+            }
+
             lock.lock();
-            // A pass that began before the log restarted counted pages of the old log.
-            if (rc == SQLITE_OK && inLog <= pagesInLog_) {
-                pagesCopied_ = copied;
+            if (flushing) {
+                flushedUpTo_ = flushTicket;
+                flushed_.notify_all();
+            }
+            if (stopping) {
+                // What the database would not take stays in the commit files for the next
+                // launch.
+                wroteEverything_ = written;
+                return;
             }
         }
     }
 
-    bool CatchUpDueLocked() const {
-        return pagesInLog_ >= kForcedCatchUpPages ||
-               (pagesInLog_ >= kCatchUpPages &&
-                pagesInLog_ - pagesCopied_ <=
-                    std::max(kCatchUpRemainderPages, pagesInLog_ / kCatchUpRemainderShare));
+    bool Ready() const { return stopping_ || flushWanted_ > flushedUpTo_ || log_.HasUnread(); }
+    bool Called() const { return stopping_ || flushWanted_ > flushedUpTo_; }
+
+    void WaitForWork(std::unique_lock<std::mutex>& lock, bool retrying) {
+        if (retrying) {
+            wake_.wait_for(lock, kRetryDelay, [this] { return Called(); });
+            return;
+        }
+        if (Ready()) {
+            return;
+        }
+        // Commits come in bursts (a purchase, a mission's end): while one lasts, this thread
+        // looks again shortly instead of being woken for every commit.
+        wake_.wait_for(lock, kLinger, [this] { return Called(); });
+        if (Ready()) {
+            return;
+        }
+        sleeping_.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        wake_.wait(lock, [this] { return Ready(); });
+        sleeping_.store(false, std::memory_order_relaxed);
     }
 
-    Connection db_;
-    mutable std::mutex mutex_;
+    // Waking this thread must never take the core from the game's thread, and SQLite's copying
+    // and syncing can wait for any core that is idle.
+    static void YieldToTheGame() {
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
+    }
+
+    bool WriteUnread() {
+        for (std::string_view unread = log_.Unread(); !unread.empty(); unread = log_.Unread()) {
+            std::vector<ParsedRecord> records;
+            size_t whole = ParseRecords(unread, records);
+            if (!database_.WriteAll(Payloads(records))) {
+                ReportFailure("writing settings to the database failed: " + database_.Error());
+                database_.ClearError();
+                return false;
+            }
+            failureReported_ = false;
+            log_.Taken(whole);
+        }
+        return true;
+    }
+
+    // With the commits in the database, a full checkpoint makes them safe from a power cut;
+    // without, syncing the commit files does.
+    void Sync(bool written) {
+        if (written && database_.Checkpoint()) {
+            return;
+        }
+        if (written) {
+            Post(LogLevel::Warning, "Store: syncing settings failed: " + database_.Error());
+        }
+        if (!log_.Sync()) {
+            Post(LogLevel::Warning,
+                 std::string("Store: syncing the commit files failed: ") + std::strerror(errno));
+        }
+    }
+
+    // A failing disk would otherwise log on every retry; one line until the next good batch.
+    void ReportFailure(const std::string& text) {
+        if (!failureReported_) {
+            failureReported_ = true;
+            Post(LogLevel::Error, "Store: " + text);
+        }
+    }
+
+    void Post(LogLevel level, std::string text) {
+        std::lock_guard lock(mutex_);
+        messages_.push_back({level, std::move(text)});
+        hasMessages_.store(true, std::memory_order_relaxed);
+    }
+
+    Database& database_;
+    CommitLog& log_;
+
+    std::mutex mutex_;
     std::condition_variable wake_;
-    bool requested_ = false;
+    std::condition_variable flushed_;
+    std::atomic<bool> sleeping_{false};
     bool stopping_ = false;
-    int pagesInLog_ = 0;
-    int pagesCopied_ = 0;
-    // Held while a checkpoint runs on either connection.
-    std::mutex checkpointing_;
+    uint64_t flushWanted_ = 0;
+    uint64_t flushedUpTo_ = 0;
+    std::vector<LogLine> messages_;
+    std::atomic<bool> hasMessages_{false};
+
+    // The writer's own thread only.
+    bool failureReported_ = false;
+    bool wroteEverything_ = true;
+
     std::thread thread_;
 };
 
-int OnLogCommitted(void* checkpointer, sqlite3*, const char*, int pagesInLog) {
-    static_cast<Checkpointer*>(checkpointer)->Committed(pagesInLog);
-    return SQLITE_OK;
+// Looks keys up by string_view without making a string.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+struct Setting {
+    int32_t number = 0;
+    std::string text;
+};
+
+using Settings = std::unordered_map<std::string, Setting, KeyHash, std::equal_to<>>;
+
+void Apply(Settings& settings, const SettingWrite& write) {
+    auto found = settings.find(write.key);
+    if (found == settings.end()) {
+        found = settings.emplace(std::string(write.key), Setting{}).first;
+    }
+    if (write.kind == SettingWrite::Kind::Int) {
+        found->second.number = write.number;
+    } else {
+        found->second.text.assign(write.text);
+    }
+}
+
+bool LoadSettings(sqlite3* db, Settings& settings) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, int_value, str_value FROM settings", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        return false;
+    }
+    Statement all(raw, &sqlite3_finalize);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+        settings[ColumnText(all.get(), 0)] = {sqlite3_column_int(all.get(), 1),
+                                              ColumnText(all.get(), 2)};
+    }
+    return rc == SQLITE_DONE;
 }
 
 std::unique_ptr<Store> FallBackToMemory(const fs::path& file, const std::string& reason) {
@@ -402,168 +626,156 @@ void WarnNoStoreOnce() {
 } // namespace
 
 struct Store::Impl {
-    Connection db{nullptr, &sqlite3_close_v2};
-    Statement getInt = NoStatement();
-    Statement getString = NoStatement();
-    Statement setInt = NoStatement();
-    Statement setString = NoStatement();
-    Statement begin = NoStatement();
-    Statement commit = NoStatement();
-    std::unique_ptr<Checkpointer> checkpointer;
-    bool failureLogged = false;
+    Settings settings;
+    CommitRecord record;
+    uint64_t sequence = 0;
+    // Only for a store kept in a file; the writer is destroyed first, the log last.
+    std::unique_ptr<CommitLog> log;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<DatabaseWriter> writer;
+    bool appendFailureReported = false;
 
-    bool Prepare() {
-        return Prepare(getInt, "SELECT int_value FROM settings WHERE key = ?1") &&
-               Prepare(getString, "SELECT str_value FROM settings WHERE key = ?1") &&
-               Prepare(setInt, "INSERT INTO settings (key, int_value) VALUES (?1, ?2) "
-                               "ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value") &&
-               Prepare(setString,
-                       "INSERT INTO settings (key, str_value) VALUES (?1, ?2) "
-                       "ON CONFLICT (key) DO UPDATE SET str_value = excluded.str_value") &&
-               Prepare(begin, "BEGIN IMMEDIATE") && Prepare(commit, "COMMIT");
+    const Setting* Find(std::string_view key) const {
+        auto found = settings.find(key);
+        return found == settings.end() ? nullptr : &found->second;
     }
 
-    bool Prepare(Statement& statement, const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        statement.reset(raw);
-        return rc == SQLITE_OK;
-    }
-
-    // Finds the key's row; the caller reads the column while the guard lives.
-    bool Find(sqlite3_stmt* query, std::string_view key) {
-        sqlite3_bind_text(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(query);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            ReportFailure("reading a setting");
-        }
-        return rc == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL;
-    }
-
-    template <typename Bind> void Write(sqlite3_stmt* upsert, std::string_view key, Bind bind) {
-        // The first write after a commit opens the transaction the following ones join.
-        if (sqlite3_get_autocommit(db.get()) && !Step(begin.get())) {
-            ReportFailure("starting a transaction");
-        }
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        bind(upsert);
-        if (!Step(upsert)) {
-            ReportFailure("writing a setting");
+    void Write(const SettingWrite& write) {
+        Apply(settings, write);
+        if (writer) {
+            if (write.kind == SettingWrite::Kind::Int) {
+                record.AddInt(write.key, write.number);
+            } else {
+                record.AddString(write.key, write.text);
+            }
         }
     }
 
     void Commit() {
-        if (!Step(commit.get())) {
-            ReportFailure("committing settings");
+        if (!writer || record.Empty()) {
             return;
         }
-        failureLogged = false;
-        if (checkpointer && checkpointer->CatchUpDue()) {
-            CatchUp();
+        if (!log->Append(record.Seal(++sequence))) {
+            // Kept and tried again with the next commit, whose writes then land with these.
+            if (!appendFailureReported) {
+                appendFailureReported = true;
+                Log::Error(std::string("Store: keeping a commit failed, trying again with the "
+                                       "next one: ") +
+                           std::strerror(errno));
+            }
+            return;
+        }
+        appendFailureReported = false;
+        record.Clear();
+        writer->Appended();
+        LogWriterMessages();
+    }
+
+    void LogWriterMessages() {
+        if (writer && writer->HasMessages()) {
+            for (const LogLine& line : writer->TakeMessages()) {
+                Log::Write(line.level, line.text);
+            }
         }
     }
 
-    // This connection is the only writer, so no page lands while it copies: the log is then
-    // copied whole and the next write starts it afresh.
-    void CatchUp() {
-        auto copy = [this] {
-            sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                      nullptr);
-        };
-        // Below the hard bound a busy background pass is left alone (it is doing the same
-        // work); at the bound the log must not grow further, so the write waits for it.
-        if (checkpointer->CatchUpForced()) {
-            checkpointer->WhenIdle(copy);
-        } else {
-            checkpointer->IfIdle(copy);
-        }
-    }
-
-    bool Step(sqlite3_stmt* statement) {
-        ResetOnExit reset(statement);
-        return sqlite3_step(statement) == SQLITE_DONE;
-    }
-
-    bool InTransaction() const { return !sqlite3_get_autocommit(db.get()); }
-
-    // A failing disk would otherwise log on every write; one line until the next good commit.
-    void ReportFailure(const char* what) {
-        if (!failureLogged) {
-            failureLogged = true;
-            Log::Error(std::string("Store: ") + what + " failed: " + ErrorText(db.get()));
-        }
-    }
-
-    void Checkpoint() {
-        if (sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
-                                      nullptr) != SQLITE_OK) {
-            Log::Warning("Store: syncing settings failed: " + ErrorText(db.get()));
+    void Flush() {
+        Commit();
+        if (writer) {
+            writer->Flush();
+            LogWriterMessages();
         }
     }
 
     ~Impl() {
-        if (InTransaction()) {
-            Commit(); // a clean close keeps what was written
+        if (!writer) {
+            return;
         }
-        sqlite3_wal_hook(db.get(), nullptr, nullptr);
-        // Stopped first so that the game's connection is the last one open: closing that
-        // copies the log into the database and removes it.
-        checkpointer.reset();
+        Commit(); // a clean close keeps what was written
+        const bool wroteEverything = writer->Stop();
+        LogWriterMessages();
+        writer.reset();
+        // As the last connection, closing copies SQLite's log into the database and removes it.
+        database.reset();
+        if (wroteEverything) {
+            // Removed while still held, so no other copy of the game can be using them.
+            for (const fs::path& commits : CommitLog::Files(file)) {
+                std::error_code ec;
+                fs::remove(commits, ec);
+            }
+        }
     }
 
     static std::unique_ptr<Impl> OpenFile(const fs::path& file, OpenProblem& problem);
-    void StartCheckpointer(const fs::path& file);
+    OpenProblem OpenDatabase();
+    void TakeOverCommits();
+
+    fs::path file;
 };
 
+// The commit files are opened (and held) first: they keep a second copy of the game out, and
+// must be moved aside with a database that turns out to be unreadable.
 std::unique_ptr<Store::Impl> Store::Impl::OpenFile(const fs::path& file, OpenProblem& problem) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->log = std::make_unique<CommitLog>();
+    std::string error;
+    if (!impl->log->Open(file, error)) {
+        problem = Unusable(error);
+        return nullptr;
+    }
     problem = CheckHeader(file);
+    if (problem.kind == OpenFailure::None) {
+        problem = impl->OpenDatabase();
+    }
     if (problem.kind != OpenFailure::None) {
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
+    impl->TakeOverCommits();
+    impl->writer = std::make_unique<DatabaseWriter>(*impl->database, *impl->log);
+    return impl;
+}
+
+OpenProblem Store::Impl::OpenDatabase() {
+    database = std::make_unique<Database>();
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(file.c_str(), &raw,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    impl->db.reset(raw);
+    database->db.reset(raw);
     if (rc != SQLITE_OK) {
-        problem = Unusable(ErrorText(raw));
-        return nullptr;
+        return Unusable(ErrorText(raw));
     }
     sqlite3* db = raw;
     if (sqlite3_db_readonly(db, "main") == 1) {
-        problem = Unusable("the file is read-only");
-        return nullptr;
+        return Unusable("the file is read-only");
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Checked before switching to WAL, which would rewrite the header of a file that turns out
     // not to be ours: what is moved aside keeps its bytes as they were.
-    problem = CheckPages(db);
+    OpenProblem problem = CheckPages(db);
     if (problem.kind == OpenFailure::None) {
         problem = CheckSchema(db);
     }
     if (problem.kind != OpenFailure::None) {
-        return nullptr;
+        return problem;
     }
-    // WAL with synchronous=NORMAL: a commit is a write() into the log, which the kernel keeps
-    // when the process is killed; only a power cut can lose the last commits, and Flush()
-    // covers the writes that must survive even that.
+    // WAL with synchronous=NORMAL: a commit is a write() into SQLite's log, which the kernel
+    // keeps when the process is killed; a flush checkpoints with fsyncs for power cuts.
     if (!Execute(db, "PRAGMA journal_mode = WAL") || !Execute(db, "PRAGMA synchronous = NORMAL") ||
-        !Execute(db, kCreateTable) || !impl->Prepare()) {
-        problem = ProblemFromError(db, sqlite3_errcode(db));
-        return nullptr;
+        !Execute(db, kCreateTable) || !database->Prepare() || !LoadSettings(db, settings)) {
+        return ProblemFromError(db, sqlite3_errcode(db));
     }
-    impl->StartCheckpointer(file);
-    return impl;
+    return {};
 }
 
-void Store::Impl::StartCheckpointer(const fs::path& file) {
-    checkpointer = Checkpointer::Start(file);
-    if (!checkpointer) {
-        return; // SQLite's own checkpoints, inside a commit now and then, stay on
+// Commits left in the files by a game that was killed are newer than the database: they count
+// at once, and the writer takes them in before the new ones.
+void Store::Impl::TakeOverCommits() {
+    for (const CommitLog::Entry& entry : log->TakeOver()) {
+        ForEachWrite(entry.payload, [this](const SettingWrite& write) { Apply(settings, write); });
+        sequence = std::max(sequence, entry.sequence);
     }
-    // Replaces SQLite's automatic checkpoint, which would run inside the committing write.
-    sqlite3_wal_hook(db.get(), &OnLogCommitted, checkpointer.get());
 }
 
 Store::Store(std::unique_ptr<Impl> impl, fs::path file)
@@ -598,63 +810,37 @@ std::unique_ptr<Store> Store::Open(const fs::path& file) {
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
-    auto impl = std::make_unique<Impl>();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    impl->db.reset(raw);
-    if (!raw || !Execute(raw, kCreateTable) || !impl->Prepare()) {
-        // Without even memory for SQLite the game cannot run at all.
-        Log::Error("Store: cannot create an in-memory store: " + ErrorText(raw));
-        std::abort();
-    }
-    return std::unique_ptr<Store>(new Store(std::move(impl), fs::path()));
+    return std::unique_ptr<Store>(new Store(std::make_unique<Impl>(), fs::path()));
 }
 
 int32_t Store::GetInt(std::string_view key) const {
-    ResetOnExit reset(impl_->getInt.get());
-    if (!impl_->Find(impl_->getInt.get(), key)) {
-        return 0;
-    }
-    return sqlite3_column_int(impl_->getInt.get(), 0);
+    const Setting* setting = impl_->Find(key);
+    return setting ? setting->number : 0;
 }
 
 std::string Store::GetString(std::string_view key) const {
-    sqlite3_stmt* query = impl_->getString.get();
-    ResetOnExit reset(query);
-    return impl_->Find(query, key) ? ColumnText(query, 0) : std::string();
+    const Setting* setting = impl_->Find(key);
+    return setting ? setting->text : std::string();
 }
 
 void Store::SetInt(std::string_view key, int32_t value) {
-    impl_->Write(impl_->setInt.get(), key,
-                 [value](sqlite3_stmt* upsert) { sqlite3_bind_int(upsert, 2, value); });
-    pending_ = impl_->InTransaction();
+    impl_->Write({SettingWrite::Kind::Int, key, value, {}});
+    pending_ = true;
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
-    impl_->Write(impl_->setString.get(), key, [value](sqlite3_stmt* upsert) {
-        sqlite3_bind_text(upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    });
-    pending_ = impl_->InTransaction();
+    impl_->Write({SettingWrite::Kind::String, key, 0, value});
+    pending_ = true;
 }
 
 void Store::CommitPending() {
-    if (impl_->InTransaction()) {
-        impl_->Commit();
-    }
-    pending_ = impl_->InTransaction();
+    impl_->Commit();
+    pending_ = false;
 }
 
-// A FULL checkpoint copies every committed page from the log into the database file and, at
-// synchronous=NORMAL, fsyncs the log before the copy and the database after it, so the store
-// survives a power cut as well. It waits for a running background pass, which holds the
-// checkpoint lock, to end.
 void Store::Flush() {
-    CommitPending();
-    if (impl_->checkpointer) {
-        impl_->checkpointer->WhenIdle([this] { impl_->Checkpoint(); });
-    } else if (!file_.empty()) {
-        impl_->Checkpoint();
-    }
+    impl_->Flush();
+    pending_ = false;
 }
 
 void Prefs::Install(Store* store) {

@@ -11,10 +11,12 @@ namespace cd {
 // The persistent key-value store behind the player's record: 32-bit integers and strings by
 // exact, case-sensitive key. A missing integer reads 0 and a missing string reads empty.
 //
-// Writes are buffered in an open transaction and committed by CommitPending(), which the
+// Reads come from memory. Writes are gathered and committed by CommitPending(), which the
 // runtime calls when each callback returns (a button press, a trigger, one step of a
-// sequence), so the writes of one event land or vanish together and a kill loses nothing
-// that was committed. Flush() additionally syncs the file fully.
+// sequence), so the writes of one event land or vanish together. A commit is one append to a
+// commit file, which a kill cannot take back; a thread of the store's own then writes the
+// commits into the SQLite database, so no frame ever waits for SQLite or the disk. Flush()
+// waits until the database holds everything and syncs it fully.
 class Store {
 public:
     // Opens (or creates) the store file. A file that cannot be read as a store is moved aside

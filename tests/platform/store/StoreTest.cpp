@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "platform/runtime/Log.h"
+#include "platform/store/CommitLog.h"
 #include "platform/store/Store.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(StoreFile().parent_path())) {
             std::string name = entry.path().filename().string();
             if (name.starts_with("settings.db.corrupt-") && !name.ends_with("-wal") &&
-                !name.ends_with("-shm")) {
+                !name.ends_with("-shm") && name.find("-pending-") == std::string::npos) {
                 moved.push_back(entry.path());
             }
         }
@@ -169,12 +170,41 @@ TEST_F(StoreTest, KillLosesOnlyTheWritesNotYetCommitted) {
         store.SetInt("TotalCash", 100);
         store.SetInt("Car2", 1);
     });
+    // A commit torn by the kill half-way through its append: the next launch ignores it.
+    for (const fs::path& commits : CommitLog::Files(StoreFile())) {
+        std::string bytes = ReadBytes(commits);
+        size_t end = bytes.find_last_not_of('\0');
+        end = end == std::string::npos ? 0 : end + 1;
+        std::fstream out(commits, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(end));
+        out.write("CDC1\x20\0\0\0\7", 9);
+    }
     LogRecorder log;
-    auto store = Store::Open(StoreFile());
-    EXPECT_EQ(store->GetInt("TotalCash"), 300);
-    EXPECT_EQ(store->GetString("CarASkin"), "Sticker1");
-    EXPECT_EQ(store->GetInt("Car2"), 0);
+    {
+        auto store = Store::Open(StoreFile());
+        EXPECT_EQ(store->GetInt("TotalCash"), 300);
+        EXPECT_EQ(store->GetString("CarASkin"), "Sticker1");
+        EXPECT_EQ(store->GetInt("Car2"), 0);
+        store->SetInt("Car2", 1);
+    }
+    EXPECT_EQ(Store::Open(StoreFile())->GetInt("Car2"), 1);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(StoreTest, SecondCopyOfTheGameKeepsItsSettingsInMemory) {
+    auto first = Store::Open(StoreFile());
+    first->SetInt("TotalCash", 500);
+    first->CommitPending();
+    LogRecorder log;
+    auto second = Store::Open(StoreFile());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, StoreFile().string()));
+    EXPECT_TRUE(log.Contains("another copy of the game"));
+    second->SetInt("TotalCash", 1);
+    second->CommitPending();
+    second.reset();
+    EXPECT_EQ(first->GetInt("TotalCash"), 500);
+    first.reset();
+    EXPECT_EQ(Store::Open(StoreFile())->GetInt("TotalCash"), 500);
 }
 
 // The child commits one event after another (three keys each) and reports every commit that
@@ -253,19 +283,36 @@ TEST_F(StoreTest, FlushPutsEveryCommittedValueIntoTheDatabaseFile) {
     EXPECT_EQ(fromCopy->GetString("[qv].uid"), "6ba7b810-9dad-11d1-80b4-00c04fd430c8");
 }
 
-// Under a stream of commits the log must still restart now and then instead of growing by a
-// page per commit.
-TEST_F(StoreTest, LogStaysBoundedUnderAStreamOfCommits) {
+// Under a stream of commits neither SQLite's log nor the commit files may grow with it: the
+// log restarts now and then, and the commit files are emptied in turn.
+TEST_F(StoreTest, FilesStayBoundedUnderAStreamOfCommits) {
     constexpr int kCommits = 60000;
     auto store = Store::Open(StoreFile());
-    for (int32_t cash = 1; cash <= kCommits; ++cash) {
-        store->SetInt("TotalCash", cash);
-        store->CommitPending();
-    }
+    auto stream = [&store](int32_t from, int32_t to) {
+        for (int32_t cash = from; cash <= to; ++cash) {
+            store->SetInt("TotalCash", cash);
+            store->CommitPending();
+        }
+    };
+    stream(1, kCommits);
+    store->Flush();
+    // A few dozen kilobytes more make the game move on to the file the writer has emptied,
+    // and the next flush empties the one it left.
+    stream(kCommits + 1, kCommits + 2000);
+    store->Flush();
+
     fs::path log = StoreFile();
     log += "-wal";
     EXPECT_LT(fs::file_size(log), uintmax_t{kCommits} * 4096 / 3);
-    EXPECT_EQ(store->GetInt("TotalCash"), kCommits);
+    uintmax_t pending = 0;
+    for (const fs::path& commits : CommitLog::Files(StoreFile())) {
+        std::string bytes = ReadBytes(commits);
+        pending += bytes.find_last_not_of('\0') + 1; // 0 for a file of zeros
+    }
+    EXPECT_LT(pending, 200u * 1024); // the stream appended about 2.3 MB
+    EXPECT_EQ(store->GetInt("TotalCash"), kCommits + 2000);
+    store.reset();
+    EXPECT_EQ(Store::Open(StoreFile())->GetInt("TotalCash"), kCommits + 2000);
 }
 
 struct CorruptCase {
