@@ -71,6 +71,16 @@ template <class T> bool Same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The nine entries bit for bit (a row's unused fourth float is left out).
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int row = 0; row < 3; ++row) {
+        if (std::memcmp(&a[row][0], &b[row][0], 3 * sizeof(btScalar)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every collider is checked before every step, so the simple shapes are compared field by
 // field, bit for bit, without building their geometry or calling through the vtable.
 bool GeometryUnchanged(const ColliderRecord& record) {
@@ -300,6 +310,7 @@ void BulletScene::Remove(Collider& collider, bool announce) {
     }
     tracker_.Forget(*record, announce);
     Detach(*record);
+    Unwatch(*record);
     Release(record->handle);
     collider.record_ = nullptr;
     collider.world_ = nullptr;
@@ -320,6 +331,9 @@ BodyRecord* BulletScene::NearestBody(const Collider& collider, const BodyRecord*
 
 void BulletScene::Attach(ColliderRecord& record, BodyRecord* body) {
     record.body = body;
+    if (body || !record.staticOwner) {
+        Watch(record);
+    }
     record.stamp = StampOf(record);
     if (!BuildShapeOf(record)) {
         // Refused (a bad size): it belongs to no body until it is fixed, so a body that goes
@@ -662,21 +676,48 @@ void BulletScene::FollowBody(BodyRecord& body) {
 
 // ------------------------------------------------------------------ sync and step
 
+void BulletScene::Watch(ColliderRecord& record) {
+    if (record.watched) {
+        return;
+    }
+    record.watched = true;
+    auto at = std::lower_bound(
+        watched_.begin(), watched_.end(), record.serial,
+        [](const ColliderRecord* r, uint32_t serial) { return r->serial < serial; });
+    watched_.insert(at, &record);
+}
+
+void BulletScene::Unwatch(ColliderRecord& record) {
+    if (record.watched) {
+        record.watched = false;
+        std::erase(watched_, &record);
+    }
+}
+
+// Every watched collider is compared with its component here before every step: the common
+// case stays inline and small. A static object's collider that left its body drops out.
+void BulletScene::SyncColliders() {
+    size_t kept = 0;
+    for (size_t i = 0; i < watched_.size(); ++i) {
+        ColliderRecord& record = *watched_[i];
+        if (record.staticOwner && !record.body) {
+            record.watched = false; // promised not to change while active
+            continue;
+        }
+        watched_[kept++] = &record;
+        // Syncing may move this record to another body, never another into the list.
+        if (!Unchanged(record)) {
+            SyncCollider(record);
+        }
+    }
+    watched_.resize(kept);
+}
+
 void BulletScene::Sync() {
     for (auto& body : bodies_) {
         SyncBody(*body);
     }
-    // Thousands of colliders that never change are checked here every step: the common case
-    // stays inline and small.
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        const ColliderRecord& record = *colliders_[i];
-        if (record.staticOwner && !record.body) {
-            continue; // promised not to change while active
-        }
-        if (!Unchanged(record)) {
-            SyncCollider(*colliders_[i]);
-        }
-    }
+    SyncColliders();
     for (auto& body : bodies_) {
         if (body->shapeDirty) {
             Rebuild(*body);
@@ -759,7 +800,11 @@ void BulletScene::PlaceCollider(ColliderRecord& record) {
     if (!record.body) {
         record.object->setWorldTransform(ShapePose(record));
         world_->updateSingleAabb(record.object.get());
-        WakeAround(*record.object);
+        // A moved trigger finds sleeping bodies by itself (the broadphase pairs it with them
+        // and the tracker tests every trigger pair), so walking volumes leave them asleep.
+        if (!record.isTrigger) {
+            WakeAround(*record.object);
+        }
         return;
     }
     record.localToBody = LocalToBody(record);
@@ -783,6 +828,12 @@ void BulletScene::RecordStepVelocities() {
     }
 }
 
+// Most bodies turn about their object's origin: their pose needs no offset taken off.
+btTransform BulletScene::ObjectPoseOf(const BodyRecord& body) {
+    const btTransform& pose = body.body->getWorldTransform();
+    return body.comOffset.isZero() ? pose : pose * Offset(-body.comOffset);
+}
+
 void BulletScene::WriteBack() {
     for (auto& body : bodies_) {
         const btRigidBody& rb = *body->body;
@@ -793,9 +844,13 @@ void BulletScene::WriteBack() {
             rb.getAngularVelocity().isZero()) {
             continue; // not moved this step: its transform already says where it is
         }
-        btTransform pose = rb.getWorldTransform() * Offset(-body->comOffset);
+        const btTransform pose = ObjectPoseOf(*body);
+        if (!SameBasis(pose.getBasis(), body->writtenBasis)) {
+            body->writtenBasis = pose.getBasis();
+            body->writtenRotation = FromBt(pose.getRotation());
+        }
         Transform& t = body->rigidbody->transform();
-        t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()), body->writtenRotation);
         body->stamp = ChainStamp(&t, nullptr);
     }
 }

@@ -91,10 +91,14 @@ private:
     void ApplyMoves(BodyRecord& body);
     void FollowBody(BodyRecord& body);
 
+    void Watch(ColliderRecord& record);
+    void Unwatch(ColliderRecord& record);
+    void SyncColliders();
     void SyncBody(BodyRecord& body);
     void SyncCollider(ColliderRecord& record);
     void PlaceCollider(ColliderRecord& record);
     void RecordStepVelocities();
+    static btTransform ObjectPoseOf(const BodyRecord& body);
     void WriteBack();
 
     btTransform ComFrame(const BodyRecord& body) const;
@@ -109,7 +113,10 @@ private:
     PairFilter filter_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_; // in switch-on order
-    std::vector<std::unique_ptr<BodyRecord>> bodies_;        // in switch-on order
+    // The colliders Sync checks, in switch-on order: all but those of static objects that do
+    // not ride on a body. A city's thousands of static pickups and zones are not even visited.
+    std::vector<ColliderRecord*> watched_;
+    std::vector<std::unique_ptr<BodyRecord>> bodies_; // in switch-on order
     std::vector<Slot> slots_;
     std::vector<int> freeSlots_;
     uint32_t nextSerial_ = 1;

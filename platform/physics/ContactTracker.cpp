@@ -56,6 +56,10 @@ void ContactTracker::GatherHits(const BulletScene& scene, btDispatcher& dispatch
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        // Most manifolds belong to boxes that merely overlap: their objects are not visited.
+        if (manifold->getNumContacts() == 0) {
+            continue;
+        }
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
         // Between two single shapes every point names the same two colliders.
@@ -135,7 +139,7 @@ void ContactTracker::Diff(const BulletScene& scene) {
                             s.first->serial == s.key.low ? s.second : s.first, false, false};
             pair.trigger = pair.low->isTrigger || pair.high->isTrigger;
             merged_.push_back(pair);
-            enters_.push_back(MakeEnter(scene, pair, i, end));
+            QueueEnter(scene, pair, i, end);
             i = end;
         } else if (haveOld && (!haveNew || active_[j].key < samples_[i].key)) {
             if (active_[j].trigger && active_[j].announced) {
@@ -155,25 +159,54 @@ void ContactTracker::Diff(const BulletScene& scene) {
     }
 }
 
-ContactTracker::Event ContactTracker::MakeEnter(const BulletScene& scene, const ActivePair& pair,
-                                                size_t firstSample, size_t endSample) const {
-    Event e{pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter,
-            pair.key,
-            Ref<Collider>(pair.low->collider),
-            Ref<Collider>(pair.high->collider),
-            {},
-            {}};
-    if (!pair.trigger) {
-        e.lowSees = HitSeenBy(scene, *pair.low, *pair.high, firstSample, endSample);
-        e.highSees = HitSeenBy(scene, *pair.high, *pair.low, firstSample, endSample);
+// A hit nobody hears is not built: crates knocking into one another cost only their pair.
+// Listeners are looked up as the step ends, so a component added by an earlier callback of
+// the same step hears the next new contact rather than this one.
+void ContactTracker::QueueEnter(const BulletScene& scene, const ActivePair& pair,
+                                size_t firstSample, size_t endSample) {
+    const bool lowHears = pair.trigger || HearsHits(*pair.low);
+    const bool highHears = pair.trigger || HearsHits(*pair.high);
+    if (!lowHears && !highHears) {
+        return;
     }
-    return e;
+    Event& e = enters_.emplace_back();
+    e.kind = pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+    e.key = pair.key;
+    e.low = Ref<Collider>(pair.low->collider);
+    e.high = Ref<Collider>(pair.high->collider);
+    e.lowHears = lowHears;
+    e.highHears = highHears;
+    if (pair.trigger) {
+        return;
+    }
+    if (lowHears) {
+        FillHit(e.lowSees, scene, *pair.low, *pair.high, firstSample, endSample);
+    }
+    if (highHears) {
+        FillHit(e.highSees, scene, *pair.high, *pair.low, firstSample, endSample);
+    }
 }
 
-Collision ContactTracker::HitSeenBy(const BulletScene& scene, const ColliderRecord& receiver,
-                                    const ColliderRecord& other, size_t firstSample,
-                                    size_t endSample) const {
-    Collision hit;
+// The components Send reaches: those of the collider's object and of its body's object.
+bool ContactTracker::HearsHits(const ColliderRecord& record) {
+    const GameObject* own = record.owner;
+    const GameObject* bodyObject = record.body ? record.body->rigidbody->gameObject() : nullptr;
+    for (const GameObject* object : {own, bodyObject}) {
+        if (!object) {
+            continue;
+        }
+        for (const auto& c : object->Components()) {
+            if (c->Type().Has(kCallbackCollisionEnter)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ContactTracker::FillHit(Collision& hit, const BulletScene& scene,
+                             const ColliderRecord& receiver, const ColliderRecord& other,
+                             size_t firstSample, size_t endSample) const {
     hit.collider = other.collider;
     hit.rigidbody = other.body ? other.body->rigidbody : nullptr;
     hit.gameObject = hit.rigidbody ? hit.rigidbody->gameObject() : other.collider->gameObject();
@@ -203,7 +236,6 @@ Collision ContactTracker::HitSeenBy(const BulletScene& scene, const ColliderReco
     }
     hit.relativeVelocity = FromBt(relative);
     hit.impulse = FromBt(impulse);
-    return hit;
 }
 
 ContactTracker::Event ContactTracker::MakeExit(const ActivePair& pair) {
@@ -235,7 +267,8 @@ ContactTracker::ActivePair* ContactTracker::FindActive(const PairKey& key) {
 
 void ContactTracker::Deliver() {
     // Callbacks may switch colliders off, which queues their leaves for the next step.
-    std::vector<Event> events;
+    std::vector<Event> events = std::move(delivering_);
+    events.clear();
     events.swap(pending_);
     for (const Event& e : events) {
         if (!e.low || !e.high) {
@@ -249,11 +282,14 @@ void ContactTracker::Deliver() {
             pair->announced = true;
         }
         const bool hit = e.kind == EventKind::CollisionEnter;
-        Send(e, e.low.get(), e.high.get(), hit ? &e.lowSees : nullptr);
-        if (e.low && e.high) {
+        if (e.lowHears) {
+            Send(e, e.low.get(), e.high.get(), hit ? &e.lowSees : nullptr);
+        }
+        if (e.highHears && e.low && e.high) {
             Send(e, e.high.get(), e.low.get(), hit ? &e.highSees : nullptr);
         }
     }
+    delivering_ = std::move(events);
 }
 
 // Every component of the receiving collider's object hears it, and those of the body it
@@ -267,12 +303,15 @@ void ContactTracker::Send(const Event& event, Collider* receiver, Collider* othe
         if (!object || !object->IsAlive()) {
             continue;
         }
-        std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> listeners;
+        // A callback may add or remove components, or deliver a nested event: this call's
+        // listeners sit above `first` in the shared list and leave with it.
+        const size_t first = listeners_.size();
         for (const auto& c : object->Components()) {
-            listeners.emplace_back(c.get(), c->Life());
+            listeners_.emplace_back(c.get(), c->Life());
         }
-        for (auto& [component, life] : listeners) {
-            if (!life->alive) {
+        for (size_t i = first; i < listeners_.size(); ++i) {
+            Component* component = listeners_[i].first;
+            if (!listeners_[i].second->alive) {
                 continue;
             }
             switch (event.kind) {
@@ -288,6 +327,7 @@ void ContactTracker::Send(const Event& event, Collider* receiver, Collider* othe
             }
             Prefs::CommitPending();
         }
+        listeners_.resize(first);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/Collision.h"
@@ -52,7 +54,10 @@ private:
         PairKey key;
         Ref<Collider> low, high;
         Collision lowSees, highSees; // hits only
+        // Hits go only to a side with a component that hears them; triggers reach both.
+        bool lowHears = true, highHears = true;
     };
+    using Listener = std::pair<Component*, std::shared_ptr<LifeToken>>;
 
     void GatherHits(const BulletScene& scene, btDispatcher& dispatcher);
     void GatherTriggers(const BulletScene& scene, btOverlappingPairCache& pairs);
@@ -61,11 +66,12 @@ private:
     void AddSample(const ColliderRecord* first, const ColliderRecord* second,
                    const btPersistentManifold* manifold, int point);
     void Diff(const BulletScene& scene);
-    Event MakeEnter(const BulletScene& scene, const ActivePair& pair, size_t firstSample,
-                    size_t endSample) const;
-    Collision HitSeenBy(const BulletScene& scene, const ColliderRecord& receiver,
-                        const ColliderRecord& other, size_t firstSample, size_t endSample) const;
+    void QueueEnter(const BulletScene& scene, const ActivePair& pair, size_t firstSample,
+                    size_t endSample);
+    void FillHit(Collision& hit, const BulletScene& scene, const ColliderRecord& receiver,
+                 const ColliderRecord& other, size_t firstSample, size_t endSample) const;
     static Event MakeExit(const ActivePair& pair);
+    static bool HearsHits(const ColliderRecord& record);
     ActivePair* FindActive(const PairKey& key);
     void Send(const Event& event, Collider* receiver, Collider* other, const Collision* hit);
 
@@ -74,6 +80,9 @@ private:
     std::vector<ActivePair> merged_;
     std::vector<Event> pending_;
     std::vector<Event> enters_;
+    // Kept between steps so that a step's events and listeners do not allocate afresh.
+    std::vector<Event> delivering_;
+    std::vector<Listener> listeners_;
 };
 
 } // namespace cd

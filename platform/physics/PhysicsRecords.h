@@ -38,6 +38,7 @@ struct ColliderRecord {
     bool isTrigger = false;
     // Its object was static when it was switched on: it is not checked for changes each step.
     bool staticOwner = false;
+    bool watched = false; // in the scene's list of colliders checked before each step
     // As last built; compared before each step.
     ColliderGeometry geometry;
     BuiltShape shape; // empty while refused
@@ -91,6 +92,10 @@ struct BodyRecord {
     btVector3 comOffset{0, 0, 0}; // centre of mass in the object's space, scale applied
     std::optional<Vector3> movePosition;
     std::optional<Quaternion> moveRotation;
+    // The rotation last written to the transform and the Bullet basis it came from: a body
+    // that did not turn in the step is written back without converting its basis again.
+    btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+    Quaternion writtenRotation = Quaternion::identity();
     // Velocities and centre as the step began: a hit's speed is the speed before it.
     btVector3 stepLinear{0, 0, 0};
     btVector3 stepAngular{0, 0, 0};

@@ -12,6 +12,7 @@ namespace cd {
 
 class Component;
 class ValueType;
+struct Collision;
 
 // Callbacks a component type overrides, found when the type is registered.
 enum CallbackBits : uint32_t {
@@ -19,6 +20,7 @@ enum CallbackBits : uint32_t {
     kCallbackUpdate = 1u << 1,
     kCallbackLateUpdate = 1u << 2,
     kCallbackFixedUpdate = 1u << 3,
+    kCallbackCollisionEnter = 1u << 4,
 };
 
 // Argument of an operation called by name (button bindings, animation events, scenarios).
@@ -167,6 +169,11 @@ template <class T> uint32_t DetectCallbacks() {
     }
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) {
         bits |= kCallbackFixedUpdate;
+    }
+    // Physics builds a hit's contact list only for objects with a component that hears it.
+    using Hit = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), Hit>) {
+        bits |= kCallbackCollisionEnter;
     }
     return bits;
 }

@@ -301,6 +301,64 @@ TEST(Physics, HitReportsRelativeVelocityAndBothSides) {
     EXPECT_LT(car->transform().position().x, 2.1f) << "the wall stops the car";
 }
 
+// Hits are built only for sides that hear them: a listener on either side, whichever of the
+// two was switched on first, still gets the whole hit.
+struct OneSidedCase {
+    const char* name;
+    bool carFirst; // switched on before the wall
+};
+
+class OneSidedHits : public testing::TestWithParam<OneSidedCase> {};
+
+TEST_P(OneSidedHits, ReachTheOnlyListenerComplete) {
+    Runtime runtime;
+    auto makeWall = [&] { AddBox(Place(runtime, "Wall", {3, 0, 0}), {1, 4, 4}); };
+    if (!GetParam().carFirst) {
+        makeWall();
+    }
+    GameObject* car = Place(runtime, "Car", Vector3::zero());
+    AddBox(car, Vector3::one());
+    Launch(car, {12, 0, 0});
+    auto* journal = car->AddComponent<ContactJournal>();
+    if (GetParam().carFirst) {
+        makeWall();
+    }
+
+    RunFor(runtime, 1);
+
+    ASSERT_EQ(journal->Kinds(), (Kinds{"hit"}));
+    const Collision& hit = journal->entries[0].hit;
+    EXPECT_EQ(hit.gameObject, runtime.Find("Wall"));
+    EXPECT_LT(hit.relativeVelocity.x, -10);
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_LT(hit.contacts[0].normal.x, -0.9f) << "out of the wall, into the car";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, OneSidedHits,
+                         testing::Values(OneSidedCase{"ListenerSwitchedOnFirst", true},
+                                         OneSidedCase{"ListenerSwitchedOnSecond", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A walking volume leaves sleeping bodies asleep, yet still meets them.
+TEST(Physics, MovedTriggerReportsASleepingBody) {
+    Runtime runtime;
+    GameObject* crate = Place(runtime, "Crate", {5, 0, 0});
+    AddBox(crate, Vector3::one());
+    auto* body = Launch(crate, Vector3::zero());
+    GameObject* zone = Place(runtime, "Zone", Vector3::zero());
+    AddBox(zone, {2, 2, 2}, true);
+    auto* journal = zone->AddComponent<ContactJournal>();
+    RunFor(runtime, 0.1);
+    body->Sleep();
+    ASSERT_TRUE(body->IsSleeping());
+
+    zone->transform().set_position({4.5f, 0, 0});
+    RunFor(runtime, 0.1);
+
+    EXPECT_EQ(journal->Kinds(), (Kinds{"enter"}));
+    EXPECT_TRUE(body->IsSleeping());
+}
+
 // A car's colliders sit on child objects; the body's object hears the hit, and the other side
 // learns which child touched it.
 TEST(Physics, ChildColliderOfABodyIsReportedAsItself) {
@@ -393,6 +451,25 @@ TEST(Physics, AStaticObjectIsPlacedWhenSwitchedOnAndNotFollowedMeanwhile) {
     gate->SetActive(true);
     EXPECT_FALSE(Physics::Linecast(Vector3::zero(), {10, 0, 0}));
     EXPECT_TRUE(Physics::Linecast(Vector3::zero(), {0, 0, 10}));
+}
+
+// Only a static object's colliders standing on their own are left unchecked: on a body they
+// are still compared before each step, so a changed size is built.
+TEST(Physics, StaticObjectOnABodyStillPicksUpColliderChanges) {
+    Runtime runtime;
+    GameObject* crate = Place(runtime, "Crate", Vector3::zero());
+    crate->SetActive(false);
+    crate->set_isStatic(true);
+    BoxCollider* box = AddBox(crate, Vector3::one());
+    crate->SetActive(true);
+    crate->AddComponent<Rigidbody>()->isKinematic = true;
+    runtime.Frame(kFrame);
+    ASSERT_NEAR(box->bounds().size().x, 1, 0.1f);
+
+    box->size = {3, 1, 1};
+    runtime.Frame(kFrame);
+    EXPECT_NEAR(box->bounds().size().x, 3, 0.1f);
+    EXPECT_TRUE(Physics::Raycast({1.3f, 10, 0}, -Vector3::up(), 20));
 }
 
 TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
