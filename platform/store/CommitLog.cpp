@@ -361,12 +361,14 @@ bool CommitLog::Append(std::string_view record) {
     std::memcpy(maps_[index].load(std::memory_order_relaxed) + used_[index], record.data(),
                 record.size());
     used_[index] = end;
-    published_[index].store(end, std::memory_order_release);
+    // Sequentially consistent, as the writer's checks before it sleeps are: see
+    // DatabaseWriter::Appended.
+    published_[index].store(end);
     const int other = 1 - index;
     if (end >= kSwitchBytes && emptied_[other].load(std::memory_order_acquire)) {
         emptied_[other].store(false, std::memory_order_relaxed);
         used_[other] = 0;
-        current_.store(other, std::memory_order_release);
+        current_.store(other);
     }
     return true;
 }
@@ -393,8 +395,7 @@ void CommitLog::Taken(size_t bytes) {
 }
 
 bool CommitLog::HasUnread() const {
-    return current_.load(std::memory_order_acquire) != reading_ ||
-           published_[reading_].load(std::memory_order_acquire) > readFrom_;
+    return current_.load() != reading_ || published_[reading_].load() > readFrom_;
 }
 
 // Zeroed rather than truncated, so the pages stay in place for the appends to come; a reader

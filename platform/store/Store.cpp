@@ -417,9 +417,11 @@ public:
 
     // Game's thread, after each append: wakes the writer only if it sleeps, which it does only
     // after a quiet spell, so a burst of commits costs no system call.
+    // The append's stores and this load, and the writer's store of `sleeping_` and its loads
+    // of the commit files' state, are all sequentially consistent: either the writer sees the
+    // commit before it sleeps or the game sees it sleeping.
     void Appended() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (sleeping_.load(std::memory_order_relaxed)) {
+        if (sleeping_.load()) {
             { std::lock_guard lock(mutex_); }
             wake_.notify_one();
         }
@@ -490,10 +492,9 @@ private:
         if (Ready()) {
             return;
         }
-        sleeping_.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        sleeping_.store(true);
         wake_.wait(lock, [this] { return Ready(); });
-        sleeping_.store(false, std::memory_order_relaxed);
+        sleeping_.store(false);
     }
 
     // Waking this thread must never take the core from the game's thread, and SQLite's copying
