@@ -259,12 +259,17 @@ bool CommitLog::Open(const fs::path& storeFile, std::string& error) {
             }
             return fail("lock");
         }
+        struct stat info {};
+        if (fstat(fds_[i], &info) != 0 ||
+            !Map(i, std::max(kFileCapacity, 2 * static_cast<size_t>(info.st_size)))) {
+            return fail("map");
+        }
         std::vector<ParsedRecord> records;
-        used_[i] = ParseRecords(ReadFile(fds_[i]), records);
+        used_[i] = ParseRecords(std::string_view(maps_[i].load(), capacities_[i]), records);
         // Cut off a commit torn by a kill, so what follows the last whole one reads as zeros.
         if (ftruncate(fds_[i], static_cast<off_t>(used_[i])) != 0 ||
-            !Map(i, std::max(kFileCapacity, 2 * used_[i]))) {
-            return fail("map");
+            ftruncate(fds_[i], static_cast<off_t>(capacities_[i])) != 0) {
+            return fail("truncate");
         }
         published_[i].store(used_[i]);
     }
