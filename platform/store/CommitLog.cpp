@@ -207,15 +207,27 @@ std::vector<fs::path> CommitLog::Files(const fs::path& storeFile) {
     return Places(storeFile).front();
 }
 
-bool CommitLog::HoldsCommits(const fs::path& file) {
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::optional<std::string> ReadCommitFile(const fs::path& file) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return false;
+        return std::nullopt;
     }
     std::string bytes = ReadFile(fd);
     close(fd);
+    return bytes;
+}
+
+} // namespace
+
+bool CommitLog::HoldsCommits(const fs::path& file) {
+    std::optional<std::string> bytes = ReadCommitFile(file);
+    if (!bytes) {
+        return false;
+    }
     std::vector<ParsedRecord> records;
-    ParseRecords(bytes, records);
+    ParseRecords(*bytes, records);
     return !records.empty();
 }
 
@@ -224,14 +236,12 @@ bool CommitLog::HoldsCommits(const fs::path& file) {
 void CommitLog::ReadLeftovers(const std::vector<std::vector<fs::path>>& elsewhere) {
     for (const auto& files : elsewhere) {
         for (const fs::path& file : files) {
-            int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0) {
+            std::optional<std::string> bytes = ReadCommitFile(file);
+            if (!bytes) {
                 continue;
             }
-            std::string bytes = ReadFile(fd);
-            close(fd);
             std::vector<ParsedRecord> records;
-            ParseRecords(bytes, records);
+            ParseRecords(*bytes, records);
             for (const ParsedRecord& record : records) {
                 leftovers_.push_back({record.sequence, std::string(record.payload)});
             }
