@@ -316,10 +316,11 @@ struct Database {
     // All the commits' writes in one transaction: they land together or not at all, so each
     // commit stays whole either way. Only each key's last values are written, so a backlog of
     // many commits costs the database no more than the keys it touches.
-    template <typename Payloads> bool WriteAll(const Payloads& payloads) {
+    bool WriteAll(const std::vector<ParsedRecord>& records) {
         LatestWrites latest;
-        for (std::string_view payload : payloads) {
-            ForEachWrite(payload, [&latest](const SettingWrite& write) { latest.Add(write); });
+        for (const ParsedRecord& record : records) {
+            ForEachWrite(record.payload,
+                         [&latest](const SettingWrite& write) { latest.Add(write); });
         }
         if (!Step(begin.get())) {
             return false;
@@ -377,15 +378,6 @@ struct Database {
 
     std::string lastError;
 };
-
-std::vector<std::string_view> Payloads(const std::vector<ParsedRecord>& records) {
-    std::vector<std::string_view> payloads;
-    payloads.reserve(records.size());
-    for (const ParsedRecord& record : records) {
-        payloads.push_back(record.payload);
-    }
-    return payloads;
-}
 
 // Takes the game's commits into SQLite on a thread of its own, so no SQLite commit, checkpoint
 // or fsync ever runs inside a frame. The game's thread has already made each commit safe from
@@ -509,7 +501,7 @@ private:
         for (std::string_view unread = log_.Unread(); !unread.empty(); unread = log_.Unread()) {
             std::vector<ParsedRecord> records;
             size_t whole = ParseRecords(unread, records);
-            if (!database_.WriteAll(Payloads(records))) {
+            if (!database_.WriteAll(records)) {
                 ReportFailure("writing settings to the database failed: " + database_.Error());
                 database_.ClearError();
                 return false;
