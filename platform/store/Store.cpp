@@ -408,10 +408,10 @@ public:
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
     // Game's thread, after each append: wakes the writer only if it sleeps, which it does only
-    // after a quiet spell, so a burst of commits costs no system call.
-    // The append's stores and this load, and the writer's store of `sleeping_` and its loads
-    // of the commit files' state, are all sequentially consistent: either the writer sees the
-    // commit before it sleeps or the game sees it sleeping.
+    // after a quiet spell, so a burst of commits costs no system call. The append's stores and
+    // this load, like the writer's store of `sleeping_` and its loads of the commit files'
+    // state, are sequentially consistent: either the writer sees the commit before it sleeps
+    // or the game sees it sleeping.
     void Appended() {
         if (sleeping_.load()) {
             { std::lock_guard lock(mutex_); }
