@@ -175,9 +175,20 @@ void Runtime::RemoveHook(int handle) {
     }
 }
 
-void Runtime::SetUpdateOrder(const std::vector<std::string>& typeNames) {
+bool Runtime::SetUpdateOrder(const std::vector<std::string>& typeNames) {
+    std::string unknown;
+    for (const std::string& name : typeNames) {
+        if (!TypeRegistry::Find(name)) {
+            unknown += (unknown.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!unknown.empty()) {
+        Log::Error("The update order names what is not a component type: " + unknown);
+        return false;
+    }
     updateOrder_ = typeNames;
     RebuildBuckets();
+    return true;
 }
 
 void Runtime::RebuildBuckets() {
