@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,10 @@ struct KillCase {
     bool killBetweenWrites; // else killed once the click has returned
     bool panelSaves;        // the nested OnEnable asks for an explicit flush
 };
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommitScopeKill : public testing::TestWithParam<KillCase> {};
 
@@ -196,6 +201,10 @@ const DispatchCase kDispatches[] = {
          EXPECT_FALSE(Prefs::Current()->HasPendingWrites());
      }},
 };
+
+void PrintTo(const DispatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommitScopeDispatch : public testing::TestWithParam<DispatchCase> {};
 
