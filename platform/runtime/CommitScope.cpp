@@ -1,34 +1,10 @@
 #include "platform/runtime/CommitScope.h"
 
 namespace cd {
-namespace {
-
-CommitScope::CommitHook& Hook() {
-    static CommitScope::CommitHook hook;
-    return hook;
-}
-
-} // namespace
-
-CommitScope::~CommitScope() {
-    if (--depth_ == 0) {
-        CommitNow();
-    }
-}
-
-void CommitScope::SetCommitHook(CommitHook hook) {
-    Hook() = std::move(hook);
-}
-
-void CommitScope::CommitNow() {
-    if (Hook()) {
-        Hook()();
-    }
-}
 
 CommitScope::Detached::Detached() : outerDepth_(depth_) {
-    if (outerDepth_ > 0) {
-        CommitNow();
+    if (outerDepth_ > 0 && hook_) {
+        hook_();
     }
     depth_ = 0;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace cd {
 
 // The writes to stored settings made while the game's code runs for one event (a callback, a
@@ -19,18 +17,23 @@ namespace cd {
 // installed) sets the commit hook the outermost scope calls.
 class CommitScope {
 public:
-    using CommitHook = std::function<void()>;
+    // A plain function: it runs after every outermost callback, several thousand times a frame.
+    using CommitHook = void (*)();
 
     CommitScope() noexcept { ++depth_; }
-    ~CommitScope();
+    ~CommitScope() {
+        if (--depth_ == 0 && hook_) {
+            hook_();
+        }
+    }
     CommitScope(const CommitScope&) = delete;
     CommitScope& operator=(const CommitScope&) = delete;
 
     // How many scopes are open: 0 outside any event.
     static int Depth() { return depth_; }
-    // Called each time the outermost scope closes (an empty hook: nothing to commit). Replaces
-    // the hook set before.
-    static void SetCommitHook(CommitHook hook);
+    // Called each time the outermost scope closes (null: nothing to commit). Replaces the hook
+    // set before.
+    static void SetCommitHook(CommitHook hook) { hook_ = hook; }
 
     // Makes the code it spans a unit of its own even inside an open scope (a frame stepped by
     // a scenario command or a test): the writes made so far commit first, and every scope
@@ -47,9 +50,8 @@ public:
     };
 
 private:
-    static void CommitNow();
-
     static inline int depth_ = 0;
+    static inline CommitHook hook_ = nullptr;
 };
 
 } // namespace cd

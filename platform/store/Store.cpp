@@ -841,7 +841,7 @@ void Prefs::Install(Store* store) {
     current_ = store;
     warnedNoStore = false;
     saveRequested_ = false;
-    CommitScope::SetCommitHook(store ? CommitScope::CommitHook(&Prefs::EndOfEvent) : nullptr);
+    CommitScope::SetCommitHook(store ? &Prefs::EndOfEvent : nullptr);
 }
 
 void Prefs::EndOfEvent() {
