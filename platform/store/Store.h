@@ -14,10 +14,9 @@ namespace cd {
 // Reads come from memory. Writes are gathered and committed by CommitPending(), which runs
 // when the runtime's outermost commit scope closes (a button press, a trigger, one step of a
 // sequence: see platform/runtime/CommitScope.h), so the writes of one event land or vanish
-// together. A commit is one append to a
-// commit file, which a kill cannot take back; a thread of the store's own then writes the
-// commits into the SQLite database, so no frame ever waits for SQLite or the disk. Flush()
-// waits until the database holds everything and syncs it fully.
+// together. A commit is one append to a commit file, which a kill cannot take back; a thread
+// of the store's own then writes the commits into the SQLite database, so no frame ever waits
+// for SQLite or the disk. Flush() waits until the database holds everything and syncs it fully.
 class Store {
 public:
     // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
