@@ -8,8 +8,9 @@ namespace cd {
 // gameplay handler and its HUD join after the dashboard when they exist.
 const std::vector<std::string>& UpdateOrder() {
     static const std::vector<std::string> order = {
-        "EventSystem", "PlayerCarController", "TrafficCar", "DrivingCamera", "Dashboard",
-        "Splash",      "LoadingManager",      "Fader",
+        "EventSystem",   "PlayerCarController", "TrafficCar",
+        "DrivingCamera", "OcrevaCameraLerping", "Dashboard",
+        "Splash",        "LoadingManager",      "Fader",
     };
     return order;
 }

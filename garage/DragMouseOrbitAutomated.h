@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/runtime/Component.h"
+
+namespace cd {
+
+// The shop's orbit camera: circles its target by itself, turns and tilts with drags, zooms
+// with the scroll wheel, and keeps in front of anything that would hide the target.
+class DragMouseOrbitAutomated : public Component {
+    CD_COMPONENT(DragMouseOrbitAutomated, Component)
+public:
+    Ref<GameObject> target;
+    float distance = 7;
+    float dragSpeed = 5;
+    float AudtoRotateSpeed = 20;
+    float yMinLimit = 1;
+    float yMaxLimit = 20;
+    float distanceMin = 5;
+    float distanceMax = 10;
+    float smoothTime = 10;
+    int Layermask = 0;
+    bool isAuomated = true;
+    float rotationYAxis = 0;
+    float rotationXAxis = 0;
+    float velocityX = 0;
+    float velocityY = 0;
+    bool ClockwiseRotation = true;
+    bool dragging = false;
+
+    static void Reflect(Reflector<DragMouseOrbitAutomated>& r);
+    void Start() override;
+    void FixedUpdate() override;
+
+    static float ClampAngle(float angle, float min, float max);
+
+private:
+    void ReadPointer();
+};
+
+} // namespace cd
