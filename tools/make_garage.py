@@ -135,7 +135,7 @@ def kind_name(piece):
 
 def upgrade_prices(index):
     base = 400 + 250 * index
-    return {u + "Price": [base * k // 100 * 100 for k in (100, 220, 400)] for u in UPGRADES}
+    return {u + "Price": [base * k // 10000 * 100 for k in (100, 220, 400)] for u in UPGRADES}
 
 
 def car_template(index, spec):
