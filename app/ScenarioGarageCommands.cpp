@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/ScenarioRunner.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/decals/DecalPainter.h"
 #include "platform/input/InputFeed.h"
 #include "platform/render/Camera.h"
@@ -243,6 +244,26 @@ ScenarioCommand expectTexel("expect-texel", [](ScenarioRunner& r, const Line& l)
     }
     return "";
 });
+
+ScenarioCommand
+    expectPlaying("expect-playing", [](ScenarioRunner& r, const Line& l) -> std::string {
+        bool expected = false;
+        if (l.args.size() != 2 || !scenario::ParseBool(l.args[1], expected)) {
+            return "usage: expect-playing TARGET true|false";
+        }
+        std::string error;
+        GameObject* object = r.FindObject(l.args[0], error);
+        if (!object) {
+            return error;
+        }
+        auto* source = object->GetComponent<AudioSource>();
+        if (!source) {
+            return l.args[0] + " has no audio source";
+        }
+        return source->isPlaying() == expected
+                   ? ""
+                   : std::string("actual: ") + (expected ? "silent" : "playing");
+    });
 
 } // namespace
 } // namespace cd
