@@ -61,16 +61,35 @@ float DragMouseOrbitAutomated::ClampAngle(float angle, float min, float max) {
     return Mathf::Clamp(angle, min, max);
 }
 
+void DragMouseOrbitAutomated::Update() {
+    if (lastStepFrame_ == Time::frameCount()) {
+        return;
+    }
+    pendingPress_ = pendingPress_ || Input::GetMouseButtonDown(0);
+    pendingRelease_ = pendingRelease_ || Input::GetMouseButtonUp(0);
+    pendingX_ += Input::GetAxis("Mouse X");
+    pendingY_ += Input::GetAxis("Mouse Y");
+}
+
 void DragMouseOrbitAutomated::ReadPointer() {
+    bool firstStepOfFrame = lastStepFrame_ != Time::frameCount();
+    lastStepFrame_ = Time::frameCount();
+    bool pressed = pendingPress_ || (firstStepOfFrame && Input::GetMouseButtonDown(0));
+    bool released = pendingRelease_ || (firstStepOfFrame && Input::GetMouseButtonUp(0));
+    float moveX = pendingX_ + (firstStepOfFrame ? Input::GetAxis("Mouse X") : 0);
+    float moveY = pendingY_ + (firstStepOfFrame ? Input::GetAxis("Mouse Y") : 0);
+    pendingPress_ = pendingRelease_ = false;
+    pendingX_ = pendingY_ = 0;
+
     bool selected = WidgetSelected();
-    if (Input::GetMouseButtonDown(0) && !selected) {
+    if (pressed && !selected) {
         dragging = true;
-    } else if (Input::GetMouseButtonUp(0) && !selected) {
+    } else if (released && !selected) {
         dragging = false;
     } else if (Input::GetMouseButton(0) && dragging && !selected) {
-        velocityX += dragSpeed * Input::GetAxis("Mouse X") * distance * 0.02f;
+        velocityX += dragSpeed * moveX * distance * 0.02f;
         ClockwiseRotation = velocityX > 0;
-        velocityY += dragSpeed * Input::GetAxis("Mouse Y") * 0.02f;
+        velocityY += dragSpeed * moveY * 0.02f;
     }
 }
 

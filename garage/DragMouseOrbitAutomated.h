@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/runtime/Component.h"
 
 namespace cd {
@@ -30,11 +32,20 @@ public:
     static void Reflect(Reflector<DragMouseOrbitAutomated>& r);
     void Start() override;
     void FixedUpdate() override;
+    // Keeps what a frame without a physics step saw (a press, a release, pointer movement) for
+    // the next step, so a quick tap or a drag's start is never lost between steps.
+    void Update() override;
 
     static float ClampAngle(float angle, float min, float max);
 
 private:
     void ReadPointer();
+
+    uint64_t lastStepFrame_ = 0;
+    bool pendingPress_ = false;
+    bool pendingRelease_ = false;
+    float pendingX_ = 0;
+    float pendingY_ = 0;
 };
 
 } // namespace cd
