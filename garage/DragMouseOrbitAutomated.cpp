@@ -65,26 +65,32 @@ void DragMouseOrbitAutomated::Update() {
     if (lastStepFrame_ == Time::frameCount()) {
         return;
     }
-    pendingPress_ = pendingPress_ || Input::GetMouseButtonDown(0);
-    pendingRelease_ = pendingRelease_ || Input::GetMouseButtonUp(0);
+    bool free = !selectedAtFrameStart_;
+    pendingPress_ = pendingPress_ || (free && Input::GetMouseButtonDown(0));
+    pendingRelease_ = pendingRelease_ || (free && Input::GetMouseButtonUp(0));
     pendingX_ += Input::GetAxis("Mouse X");
     pendingY_ += Input::GetAxis("Mouse Y");
+}
+
+void DragMouseOrbitAutomated::LateUpdate() {
+    selectedAtFrameStart_ = WidgetSelected();
 }
 
 void DragMouseOrbitAutomated::ReadPointer() {
     bool firstStepOfFrame = lastStepFrame_ != Time::frameCount();
     lastStepFrame_ = Time::frameCount();
-    bool pressed = pendingPress_ || (firstStepOfFrame && Input::GetMouseButtonDown(0));
-    bool released = pendingRelease_ || (firstStepOfFrame && Input::GetMouseButtonUp(0));
+    bool selected = WidgetSelected();
+    bool pressed = pendingPress_ || (firstStepOfFrame && Input::GetMouseButtonDown(0) && !selected);
+    bool released =
+        pendingRelease_ || (firstStepOfFrame && Input::GetMouseButtonUp(0) && !selected);
     float moveX = pendingX_ + (firstStepOfFrame ? Input::GetAxis("Mouse X") : 0);
     float moveY = pendingY_ + (firstStepOfFrame ? Input::GetAxis("Mouse Y") : 0);
     pendingPress_ = pendingRelease_ = false;
     pendingX_ = pendingY_ = 0;
 
-    bool selected = WidgetSelected();
-    if (pressed && !selected) {
+    if (pressed) {
         dragging = true;
-    } else if (released && !selected) {
+    } else if (released) {
         dragging = false;
     } else if (Input::GetMouseButton(0) && dragging && !selected) {
         velocityX += dragSpeed * moveX * distance * 0.02f;

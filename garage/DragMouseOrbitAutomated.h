@@ -35,6 +35,7 @@ public:
     // Keeps what a frame without a physics step saw (a press, a release, pointer movement) for
     // the next step, so a quick tap or a drag's start is never lost between steps.
     void Update() override;
+    void LateUpdate() override;
 
     static float ClampAngle(float angle, float min, float max);
 
@@ -42,6 +43,9 @@ private:
     void ReadPointer();
 
     uint64_t lastStepFrame_ = 0;
+    // Whether a widget was selected as this frame began, before the event system took the
+    // frame's press: what a step of this frame would have seen.
+    bool selectedAtFrameStart_ = false;
     bool pendingPress_ = false;
     bool pendingRelease_ = false;
     float pendingX_ = 0;
