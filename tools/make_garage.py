@@ -606,7 +606,7 @@ def paint_scene():
         obj("Hue", [rect((132, -20), (20, 100), (0, 1), pivot=(0, 1)),
                     {"type": "RawImage", "texture": "PaletteHue", "raycastTarget": False}]),
         text("Help", "Drag on the car to paint. E erase, F every frame, R random turn.",
-             (0, 20), (900, 30), 18, MUTED),
+             (0, -330), (900, 30), 18, MUTED),
         button("QuitButton", "QUIT", (560, 320), (130, 48), [("/Exit", "Exit.ExitGame")],
                font=20),
         button("RoadButton", "ROAD", (420, 320), (130, 48), [("/Exit", "Exit.RetryGame")],
@@ -621,6 +621,8 @@ def paint_scene():
         thing("KeyLight", [{"component": "Light", "type": "Directional", "intensity": 1.1,
                             "shadows": "Soft"}], rotation=(50, 40, 0)),
         target, cabin, thing("Wheels", children=wheels), camera, brush, palette,
+        # The middle of the car's front face, where a player (or a script) aims to paint it.
+        thing("FrontMark", position=(0, 0.32 + height * 0.3, -length / 2)),
         obj("Exit", [{"type": "Exit"}]), event_system(),
     ])
 

@@ -228,6 +228,14 @@ def card(name, size, children, active=False, dim=False):
     return obj(name, [rect((0, 0), size), {"type": "Image", "color": PANEL}], children, active)
 
 
+def demo_button(name, label, pos, size, scene):
+    """A button that fades to another scene (the painting scene)."""
+    b = button(name, label, pos, size, [("/Canvas/MainPanel/" + name, "DemoScript.GoFade")],
+               font=22)
+    b["components"].append({"type": "DemoScript", "scene": scene, "loadToColor": "#000000"})
+    return b
+
+
 def main_panel():
     return obj("MainPanel", [stretch()], [
         menu_button("PlayButton", "PLAY", (0, 120), (380, 96), "PlayButton", 40, ACCENT),
@@ -237,6 +245,7 @@ def main_panel():
         menu_button("RewardedVideoButton", "WATCH AN AD", (-470, 10), (240, 76), "RewardedVideo",
                     22),
         menu_button("ExitButton", "QUIT", (540, 300), (160, 60), "Exit", 24),
+        demo_button("PaintButton", "PAINT A CAR", (470, 10), (240, 76), "scene"),
         press_bounce(menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22,
                                  LINK), "/Canvas/MainPanel/ShareButton"),
         press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
