@@ -307,7 +307,10 @@ def bumpers_and_trim(mesh, mats, shape):
     glb.bevel_box(mesh, mats["chrome"], (0, c["nose"] - 0.09 - grille_h / 2, front - 0.004),
                   (w * 0.36 + 0.04, grille_h + 0.04, 0.03), 0.01)
     for x in (-0.45, 0.45):
-        glb.cylinder(mesh, mats["chrome"], 0.035, 0.16, 12, "z", (x, sill + 0.02, rear - 0.02))
+        glb.cylinder(mesh, mats["chrome"], 0.035, 0.16, 12, "z", (x, sill + 0.07, rear - 0.04))
+    for axle in (shape.axle_f, shape.axle_r):
+        for side in (-1, 1):
+            arch_liner(mesh, mats["trim"], shape, axle, side)
     # Side skirts in the trim colour between the arches.
     length = (shape.axle_f - shape.arch) - (shape.axle_r + shape.arch) - 0.06
     mid = (shape.axle_f + shape.axle_r) / 2
@@ -324,6 +327,25 @@ def bumpers_and_trim(mesh, mats, shape):
             glb.bevel_box(mesh, mats["paint"], (x * (shape.half_w - 0.035), (floor + shape.belt_r) / 2, shape.rear + 0.03 + depth / 2),
                           (0.07, shape.belt_r - floor, depth), 0.02)
         glb.box(mesh, mats["trim"], (0, floor + 0.005, shape.rear + 0.03 + depth / 2), (c["width"] - 0.14, 0.01, depth))
+
+
+def arch_liner(mesh, mat, shape, axle, side):
+    """The dark inside of a wheel arch, a strip of tube just inside the painted arch."""
+    c = shape.c
+    part = mesh.part(mat)
+    radius = shape.arch - 0.008
+    x_out, x_in = side * (shape.half_w - 0.01), side * (shape.half_w - 0.42)
+    s = (c["sill"] - c["wheel_radius"]) / radius
+    a0 = math.asin(max(-1.0, min(1.0, s)))
+    steps = 12
+    rows = []
+    for i in range(steps + 1):
+        a = a0 + (math.pi - 2 * a0) * i / steps
+        z, y = axle + radius * math.cos(a), c["wheel_radius"] + radius * math.sin(a)
+        inward = (0, -math.sin(a), -math.cos(a))
+        rows.append((part.vertex((x_out, y, z), inward), part.vertex((x_in, y, z), inward)))
+    for (a, b), (d, e) in zip(rows, rows[1:]):
+        part.quad(a, b, e, d)
 
 
 def lights(front_mesh, rear_mesh, mats, shape):
