@@ -795,6 +795,11 @@ std::shared_ptr<Model> Model::FromGlb(std::span<const uint8_t> bytes, const std:
         }
         return refuse(parseError.empty() ? "not a glTF model" : parseError);
     }
+    if (!gltf.extensionsRequired.empty()) {
+        // Compressed meshes and the like: the file says it cannot be read without them.
+        return refuse("it needs the glTF extension " + gltf.extensionsRequired.front() +
+                      ", which the game does not read");
+    }
     auto model = std::make_shared<Model>();
     if (std::string why = Converter(gltf, folder, assetsRoot, images).Convert(*model);
         !why.empty()) {

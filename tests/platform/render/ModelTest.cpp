@@ -373,6 +373,14 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFile) {
                  "buffers":[{"byteLength":4,"uri":"../../outside.bin"}]})");
          },
          "leaves the model's folder"},
+        {"an extension the game cannot read",
+         [] {
+             return Edited([](Glb& g) {
+                 g.doc["extensionsUsed"] = {"KHR_draco_mesh_compression"};
+                 g.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+             });
+         },
+         "KHR_draco_mesh_compression"},
         {"missing texture file",
          [] { return Edited([](Glb& g) { g.doc["images"][1]["uri"] = "tex/Nope.png"; }); },
          "is missing"},
