@@ -361,7 +361,13 @@ def lights(front_mesh, rear_mesh, mats, shape):
         tail_y = (c["bed"] or c["tail"]) - 0.15 if c["boot"] != "hatch" else shape.belt_r - 0.2
         if c["bed"]:
             tail_y = shape.belt_r - 0.16
-        glb.bevel_box(rear_mesh, mats["tail"], (x * (shape.half_w - 0.2), tail_y, shape.rear + 0.005), (0.32, 0.11, 0.05), 0.015)
+        glb.bevel_box(rear_mesh, mats["tail"], (x * (shape.half_w - 0.23), tail_y, shape.rear + 0.005), (0.38, 0.12, 0.05), 0.015)
+        # The lamp wraps round the corner a little, so it shows from the side too.
+        glb.bevel_box(rear_mesh, mats["tail"], (x * (shape.half_w - 0.06), tail_y, shape.rear + 0.06), (0.06, 0.1, 0.12), 0.015)
+        glb.bevel_box(rear_mesh, mats["chrome"], (x * (shape.half_w - 0.23), tail_y, shape.rear - 0.012), (0.1, 0.04, 0.01), 0.004)
+    if not c["bed"]:
+        # A dark band joins the tail lights across the back.
+        glb.box(rear_mesh, mats["trim"], (0, tail_y, shape.rear + 0.004), (c["width"] - 0.82, 0.07, 0.04))
 
 
 def strip_along(curve, offset, thickness):
