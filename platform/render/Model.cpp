@@ -199,6 +199,9 @@ std::string CheckJson(const Json& doc) {
             (!ReadUnsigned(image, "bufferView", view) || view >= views.size())) {
             return "image " + std::to_string(i) + " names a missing buffer view";
         }
+        if (image.contains("bufferView") && views[view].value("byteLength", 0) == 0) {
+            return "image " + std::to_string(i) + "'s buffer view is empty";
+        }
         if (image.contains("uri") && image["uri"].is_string() &&
             !IsDataUri(image["uri"].get<std::string>())) {
             if (std::string why = CheckRelativeUri(image["uri"]); !why.empty()) {

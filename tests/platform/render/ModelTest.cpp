@@ -330,6 +330,9 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFile) {
         {"embedded picture past its buffer",
          [] { return Edited([](Glb& g) { g.doc["bufferViews"][4]["byteOffset"] = 1 << 20; }); },
          "buffer view 4 lies outside"},
+        {"empty picture",
+         [] { return Edited([](Glb& g) { g.doc["bufferViews"][4]["byteLength"] = 0; }); },
+         "buffer view is empty"},
         {"undecodable picture",
          [] {
              return Edited([](Glb& g) {
