@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
@@ -401,6 +402,55 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFile) {
     }
     std::error_code ec;
     fs::remove(root.parent_path() / "outside.bin", ec);
+}
+
+// Mutants of the good file (values swapped for wrong or extreme ones, keys dropped): each one
+// loads or is refused naming the file; under the sanitizers, none reads out of bounds.
+TEST_F(ModelTest, MutatedFilesLoadOrAreRefusedNeverCrash) {
+    const Glb good = HingedCar();
+    const Json leaves = good.doc.flatten();
+    std::vector<std::string> paths;
+    for (auto it = leaves.begin(); it != leaves.end(); ++it) {
+        paths.push_back(it.key());
+    }
+    const Json values[] = {-1,
+                           0,
+                           1,
+                           3,
+                           255,
+                           65535,
+                           2147483647,
+                           4294967296LL,
+                           -1099511627776LL,
+                           0.5,
+                           "x",
+                           nullptr,
+                           Json::array(),
+                           Json::object(),
+                           true,
+                           1e300};
+    std::mt19937 random(20261225);
+    int refused = 0;
+    for (int i = 0; i < 400; ++i) {
+        Glb mutant = good;
+        for (int edits = 1 + i % 3; edits > 0; --edits) {
+            Json::json_pointer at(paths[random() % paths.size()]);
+            Json& parent = mutant.doc[at.parent_pointer()];
+            if (random() % 4 == 0 && parent.is_object()) {
+                parent.erase(at.back());
+            } else if (mutant.doc.contains(at)) {
+                mutant.doc[at] = values[random() % std::size(values)];
+            }
+        }
+        std::string error;
+        auto model =
+            Model::FromGlb(mutant.Bytes(), "Mutant.glb", root / "models/cars", root, error);
+        if (!model) {
+            ++refused;
+            EXPECT_EQ(error.rfind("Mutant.glb: ", 0), 0u) << error;
+        }
+    }
+    EXPECT_GT(refused, 100);
 }
 
 TEST_F(ModelTest, ASceneNamingABadModelIsRefusedAndTheSceneStays) {
