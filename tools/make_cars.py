@@ -624,7 +624,7 @@ def index_entry(car, shape, doors, wheels, boot_pivot, hinge, bonnet_pivot):
 def viewer_scene(cars):
     objects = [
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1, "shadows": "Soft"}]},
-        {"name": "Main Camera", "tag": "MainCamera", "position": [-9, 4.2, -12.5], "rotation": [16, 38, 0],
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, 7], "rotation": [42, 180, 0],
          "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 300, "clearFlags": "SolidColor",
                          "backgroundColor": "#8CB4DC"}]},
         {"name": "Ground", "scale": [6, 1, 6], "components": [{"type": "MeshRenderer", "mesh": "Plane", "materials": ["Asphalt"]}]},

@@ -91,6 +91,32 @@ TEST_F(CarModels, EveryCarHasTheSharedNodesWhereItsIndexSays) {
     EXPECT_EQ(names.size(), 10u);
 }
 
+// The renderer culls back faces: a triangle wound against its normals is a hole in the car.
+TEST_F(CarModels, EveryTriangleFacesAlongItsNormals) {
+    for (const Json& car : index["cars"]) {
+        std::string error;
+        auto model = AssetDatabase::Load<Model>(car["model"].get<std::string>(), error);
+        ASSERT_NE(model, nullptr) << error;
+        for (const auto& parts : model->meshes) {
+            for (const Model::Part& part : parts) {
+                const Mesh& m = *part.mesh;
+                size_t against = 0;
+                for (size_t i = 0; i < m.triangles.size(); i += 3) {
+                    const Vector3& a = m.vertices[m.triangles[i]];
+                    const Vector3& b = m.vertices[m.triangles[i + 1]];
+                    const Vector3& c = m.vertices[m.triangles[i + 2]];
+                    Vector3 n = m.normals[m.triangles[i]] + m.normals[m.triangles[i + 1]] +
+                                m.normals[m.triangles[i + 2]];
+                    if (Vector3::Dot(Vector3::Cross(b - a, c - a), n) <= 0) {
+                        ++against;
+                    }
+                }
+                EXPECT_EQ(against, 0u) << car["name"] << " " << part.material->name;
+            }
+        }
+    }
+}
+
 TEST_F(CarModels, TheViewerSceneBuildsEveryCar) {
     Runtime rt;
     ASSERT_TRUE(rt.LoadSceneNow("ModelViewer"));
