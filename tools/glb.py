@@ -33,11 +33,11 @@ Mesh: part(material) gives the Part collecting that material's triangles; Part.v
 uv) and Part.triangle(a, b, c) (wound to face along the vertex normals), Part.quad(a, b, c, d).
 
 Shapes (each adds to a Mesh in one material; xf=Xf(position, rotation, scale) places it):
-  box(mesh, mat, centre, size)                      flat six-sided box
+  box(mesh, mat, centre, size, uv_scale=None)       flat six-sided box
   bevel_box(mesh, mat, centre, size, bevel)         box with chamfered edges
   polygon(mesh, mat, points, normal)                flat polygon (any simple outline)
   double_quad(mesh, mat, a, b, c, d)                a thin panel seen from both sides
-  loft(mesh, mat, rings, caps=(True, True), smooth_angle=0)
+  loft(mesh, mat, rings, caps=(True, True), smooth_angle=0, uv_scale=None)
                                                     skin through loops of equal length, in
                                                     order; loops may be concave
   extrude(mesh, mat, outline, axis, start, end)     2D outline swept along an axis
@@ -46,7 +46,9 @@ Shapes (each adds to a Mesh in one material; xf=Xf(position, rotation, scale) pl
                                                     outside lies to the right of the direction
                                                     of travel in (radius, along) coordinates
   cylinder(mesh, mat, radius, length, segments, axis="x")
-  prism(mesh, mat, footprint, y0, y1)               a building block from an (x, z) footprint
+  prism(mesh, mat, footprint, y0, y1, uv_scale=None) a building block from an (x, z) footprint
+Texture coordinates: each face of a box maps the whole picture; uv_scale=S on box, loft,
+extrude and prism instead repeats it every 1/S metres (facade tiles), as polygon does.
 Helpers: png(width, height, rows) encodes RGBA rows (top row first) as PNG bytes;
 Xf.apply(point) and Xf.turn(vector); arc(centre, radius, a0, a1, steps) for 2D outlines.
 """
@@ -235,7 +237,9 @@ def _face(part, corners, normal, xf, uvs=None):
     part.quad(*ids)
 
 
-def box(mesh, mat, centre=(0, 0, 0), size=(1, 1, 1), xf=IDENTITY):
+def box(mesh, mat, centre=(0, 0, 0), size=(1, 1, 1), xf=IDENTITY, uv_scale=None):
+    """Each face maps the whole texture, or with `uv_scale` repeats it every 1/uv_scale metres
+    (a facade texture of one storey and bay, tiled up a tower)."""
     part = mesh.part(mat)
     hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
     cx, cy, cz = centre
@@ -253,7 +257,11 @@ def box(mesh, mat, centre=(0, 0, 0), size=(1, 1, 1), xf=IDENTITY):
             du = mul(u, h[(axis + 1) % 3])
             dv = mul(v, h[(axis + 2) % 3])
             corners = [sub(sub(c, du), dv), sub(add(c, du), dv), add(add(c, du), dv), add(sub(c, du), dv)]
-            _face(part, corners, tuple(n), xf)
+            uvs = None
+            if uv_scale:
+                su, sv = 2 * h[(axis + 1) % 3] * uv_scale, 2 * h[(axis + 2) % 3] * uv_scale
+                uvs = [(0, 0), (su, 0), (su, sv), (0, sv)]
+            _face(part, corners, tuple(n), xf, uvs)
 
 
 def bevel_box(mesh, mat, centre=(0, 0, 0), size=(1, 1, 1), bevel=0.05, xf=IDENTITY):
@@ -346,12 +354,22 @@ def polygon(mesh, mat, points, normal=None, uv_scale=1.0):
         part.triangle(ids[a], ids[b], ids[c])
 
 
-def loft(mesh, mat, rings, caps=(True, True), smooth_angle=0.0):
+def loft(mesh, mat, rings, caps=(True, True), smooth_angle=0.0, uv_scale=None):
     """Skins loops of points (each the same length, in the same order) taken in sequence.
     Faces point away from the solid whichever way the loops wind. Faces meeting at less
-    than `smooth_angle` degrees share their normals."""
+    than `smooth_angle` degrees share their normals. Texture coordinates run 0..1 round the
+    loops and along the loft, or with `uv_scale` in metres (times the scale) along both."""
     part = mesh.part(mat)
     count = len(rings[0])
+
+    def uv(s, e):
+        if not uv_scale:
+            return (e / count, s / max(1, len(rings) - 1))
+        ring = rings[s]
+        around = sum(length(sub(ring[(k + 1) % count], ring[k])) for k in range(e))
+        along = sum(length(sub(rings[k + 1][e % count], rings[k][e % count])) for k in range(s))
+        return (around * uv_scale, along * uv_scale)
+
     centres = [mul(tuple(sum(p[i] for p in r) for i in range(3)), 1.0 / count) for r in rings]
     faces = []  # [segment][edge] -> (normal, corners)
     for s in range(len(rings) - 1):
@@ -383,15 +401,16 @@ def loft(mesh, mat, rings, caps=(True, True), smooth_angle=0.0):
                         m = faces[fs][fe][0]
                         if dot(m, n) > limit:
                             total = add(total, m)
-                ids.append(part.vertex(p, total, (e / count, (s + ds) / max(1, len(rings) - 1))))
+                ids.append(part.vertex(p, total, uv(s + ds, e + de)))
             part.quad(*ids)
+    cap_scale = uv_scale or 1.0
     if caps[0]:
-        polygon(mesh, mat, rings[0], mul(normalize(sub(centres[0], centres[1])), 1))
+        polygon(mesh, mat, rings[0], normalize(sub(centres[0], centres[1])), cap_scale)
     if caps[1]:
-        polygon(mesh, mat, rings[-1], normalize(sub(centres[-1], centres[-2])))
+        polygon(mesh, mat, rings[-1], normalize(sub(centres[-1], centres[-2])), cap_scale)
 
 
-def extrude(mesh, mat, outline, axis="x", start=0.0, end=1.0, xf=IDENTITY):
+def extrude(mesh, mat, outline, axis="x", start=0.0, end=1.0, xf=IDENTITY, uv_scale=None):
     """A 2D outline swept along an axis. For axis "x" the outline is (z, y) points, for
     "y" (x, z), for "z" (x, y)."""
     def place(p, t):
@@ -400,12 +419,13 @@ def extrude(mesh, mat, outline, axis="x", start=0.0, end=1.0, xf=IDENTITY):
         if axis == "y":
             return xf.apply((p[0], t, p[1]))
         return xf.apply((p[0], p[1], t))
-    loft(mesh, mat, [[place(p, start) for p in outline], [place(p, end) for p in outline]])
+    loft(mesh, mat, [[place(p, start) for p in outline], [place(p, end) for p in outline]], uv_scale=uv_scale)
 
 
-def prism(mesh, mat, footprint, y0, y1, xf=IDENTITY):
-    """A block standing on an (x, z) footprint from height y0 to y1."""
-    extrude(mesh, mat, footprint, "y", y0, y1, xf)
+def prism(mesh, mat, footprint, y0, y1, xf=IDENTITY, uv_scale=None):
+    """A block standing on an (x, z) footprint from height y0 to y1; with `uv_scale` its
+    walls repeat a texture every 1/uv_scale metres round and up."""
+    extrude(mesh, mat, footprint, "y", y0, y1, xf, uv_scale)
 
 
 def lathe(mesh, mat, profile, segments=24, axis="x", centre=(0, 0, 0), smooth_angle=40.0, xf=IDENTITY):
