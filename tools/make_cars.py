@@ -121,8 +121,7 @@ def materials(model, car):
 
 def wheel_materials(model, car):
     return {"tyre": model.material("Tyre", (0.06, 0.06, 0.065), roughness=0.95),
-            "rim": model.material("Rim", car["rims"], metallic=0.9, roughness=0.25),
-            "brake": model.material("Brake", (0.22, 0.22, 0.23), metallic=0.5, roughness=0.6)}
+            "rim": model.material("Rim", car["rims"], metallic=0.9, roughness=0.25)}
 
 
 # ---------------------------------------------------------------- geometry of one car
@@ -196,6 +195,12 @@ class Shape:
         pts += [(front - 0.16, sill)]
         return pts
 
+    def tail_light_y(self):
+        c = self.c
+        if c["bed"]:
+            return self.belt_r - 0.16
+        return self.belt_r - 0.2 if c["boot"] == "hatch" else c["tail"] - 0.15
+
     def roof_y(self):
         return self.c["roof_height"]
 
@@ -227,11 +232,11 @@ def sub_quad(q, u0, u1, v0, v1):
 def framed_face(meshes, mats, quad, outward, columns, v0, v1, glass_inset=0.012):
     """A cabin face cut into pillars and windows. `columns` are (u0, u1, owner): owner None is
     a pillar, "Solid" a closed panel, else the name of the mesh that gets the window's glass."""
-    body = meshes["Body"]
+    body, inside = meshes["Body"], meshes["Interior"]
 
     def panel(corners):
         glb.polygon(body, mats["paint"], corners, outward)
-        glb.polygon(body, mats["interior"], list(reversed(corners)), glb.mul(outward, -1))
+        glb.polygon(inside, mats["interior"], list(reversed(corners)), glb.mul(outward, -1))
 
     for u0, u1, owner in columns:
         if owner in (None, "Solid"):
@@ -286,7 +291,7 @@ def cabin(meshes, mats, shape):
         framed_face(meshes, mats, quad, n, columns, v0, v1)
     roof_quad = [(-wt, roof, zf), (wt, roof, zf), (wt, roof, zr), (-wt, roof, zr)]
     glb.polygon(body, mats["paint"], roof_quad, (0, 1, 0))
-    glb.polygon(body, mats["interior"], list(reversed(roof_quad)), (0, -1, 0))
+    glb.polygon(meshes["Interior"], mats["interior"], list(reversed(roof_quad)), (0, -1, 0))
     # A rounded roof edge: a thin rim round the roof line.
     glb.bevel_box(body, mats["paint"], (0, roof - 0.01, (zf + zr) / 2), (2 * wt + 0.02, 0.04, zf - zr + 0.02), 0.018)
     if c["roof_rails"]:
@@ -316,6 +321,9 @@ def bumpers_and_trim(mesh, mats, shape):
     mid = (shape.axle_f + shape.axle_r) / 2
     for x in (-1, 1):
         glb.bevel_box(mesh, mats["trim"], (x * (shape.half_w - 0.02), sill + 0.04, mid), (0.05, 0.09, length), 0.02)
+    if not c["bed"]:
+        # A dark band joins the tail lights across the back.
+        glb.box(mesh, mats["trim"], (0, shape.tail_light_y(), rear + 0.004), (w - 0.82, 0.07, 0.04))
     if c["spoiler"]:
         for x in (-0.55, 0.55):
             glb.box(mesh, mats["trim"], (x, c["tail"] + 0.08, shape.rear + 0.22), (0.04, 0.16, 0.1))
@@ -358,16 +366,10 @@ def lights(front_mesh, rear_mesh, mats, shape):
             glb.cylinder(front_mesh, mats["chrome"], 0.1, 0.04, 16, "z", (cx, y, shape.front - 0.02))
         else:
             glb.bevel_box(front_mesh, mats["head"], (cx, y, shape.front - 0.01), (0.36, 0.1, 0.06), 0.02)
-        tail_y = (c["bed"] or c["tail"]) - 0.15 if c["boot"] != "hatch" else shape.belt_r - 0.2
-        if c["bed"]:
-            tail_y = shape.belt_r - 0.16
+        tail_y = shape.tail_light_y()
         glb.bevel_box(rear_mesh, mats["tail"], (x * (shape.half_w - 0.23), tail_y, shape.rear + 0.005), (0.38, 0.12, 0.05), 0.015)
         # The lamp wraps round the corner a little, so it shows from the side too.
         glb.bevel_box(rear_mesh, mats["tail"], (x * (shape.half_w - 0.06), tail_y, shape.rear + 0.06), (0.06, 0.1, 0.12), 0.015)
-        glb.bevel_box(rear_mesh, mats["chrome"], (x * (shape.half_w - 0.23), tail_y, shape.rear - 0.012), (0.1, 0.04, 0.01), 0.004)
-    if not c["bed"]:
-        # A dark band joins the tail lights across the back.
-        glb.box(rear_mesh, mats["trim"], (0, tail_y, shape.rear + 0.004), (c["width"] - 0.82, 0.07, 0.04))
 
 
 def strip_along(curve, offset, thickness):
@@ -435,10 +437,10 @@ def door(mesh, mats, shape, side, front_door, window_mesh):
     y0, y1 = c["sill"] + 0.09, c["belt"] - 0.005
     centre = (x - side * 0.012, (y0 + y1) / 2, (z_front + z_rear) / 2)
     glb.bevel_box(mesh, mats["paint"], centre, (0.03, y1 - y0, z_front - z_rear), 0.012)
-    glb.bevel_box(mesh, mats["chrome"], (x + side * 0.006, y1 - 0.1, z_rear + 0.12), (0.02, 0.03, 0.14), 0.008)
+    glb.bevel_box(mesh, mats["paint"], (x + side * 0.006, y1 - 0.1, z_rear + 0.12), (0.02, 0.03, 0.14), 0.008)
     if front_door:
         glb.bevel_box(mesh, mats["paint"], (x + side * 0.09, y1 + 0.08, z_front - 0.12), (0.16, 0.1, 0.07), 0.025)
-        glb.box(mesh, mats["chrome"], (x + side * 0.09, y1 + 0.08, z_front - 0.157), (0.13, 0.075, 0.005))
+        glb.box(mesh, mats["glass"], (x + side * 0.09, y1 + 0.08, z_front - 0.157), (0.13, 0.075, 0.005))
     pivot = (x, (y0 + y1) / 2, z_front)
     for p in window_mesh.parts:
         q = mesh.part(p.material)
@@ -483,7 +485,8 @@ def interior(mesh, mats, shape):
 
 
 def wheel_mesh(car, mats, style):
-    """A right-hand wheel centred on its axle: tyre, rim in `style`, brake disc behind."""
+    """A right-hand wheel centred on its axle: tyre, rim in `style`, dark brake disc behind.
+    Two materials, so a wheel is two draws."""
     m = glb.Mesh()
     r, w = car["wheel_radius"], car["wheel_width"]
     rr = r * 0.66  # rim radius
@@ -494,8 +497,8 @@ def wheel_mesh(car, mats, style):
     back = face - 0.09
     # The rim's lip facing out, its barrel, and a dark back wall behind the spokes.
     glb.lathe(m, mats["rim"], [(rr + 0.012, face), (rr - 0.025, face), (rr - 0.025, back)], 28)
-    glb.lathe(m, mats["brake"], [(rr - 0.025, back), (0.0, back)], 20)
-    glb.lathe(m, mats["brake"], [(rr * 0.75, back + 0.02), (rr * 0.75, back + 0.035), (0.0, back + 0.035)], 20, smooth_angle=0)
+    glb.lathe(m, mats["tyre"], [(rr - 0.025, back), (0.0, back)], 20)
+    glb.lathe(m, mats["tyre"], [(rr * 0.75, back + 0.02), (rr * 0.75, back + 0.035), (0.0, back + 0.035)], 20, smooth_angle=0)
     hub_r = 0.055
     spoke_x = face - 0.018
 
@@ -516,9 +519,9 @@ def wheel_mesh(car, mats, style):
         for i in range(8):
             a = math.radians(i * 45 + 22.5)
             centre = (spoke_x + 0.01, math.cos(a) * rr * 0.62, math.sin(a) * rr * 0.62)
-            glb.cylinder(m, mats["brake"], rr * 0.13, 0.012, 12, "x", centre)
+            glb.cylinder(m, mats["tyre"], rr * 0.13, 0.012, 12, "x", centre)
     glb.cylinder(m, mats["rim"], hub_r, 0.05, 16, "x", (spoke_x + 0.005, 0, 0))
-    glb.cylinder(m, mats["chrome"], hub_r * 0.45, 0.05, 10, "x", (spoke_x + 0.015, 0, 0))
+    glb.cylinder(m, mats["rim"], hub_r * 0.45, 0.05, 10, "x", (spoke_x + 0.015, 0, 0))
     return m
 
 
@@ -533,8 +536,6 @@ def wheel_positions(car, shape):
 def wheel_set_model(car, style):
     model = glb.Model()
     mats = wheel_materials(model, car)
-    model.material("Chrome", (0.82, 0.83, 0.85), metallic=1.0, roughness=0.15)
-    mats["chrome"] = model.material_index["Chrome"]
     right = wheel_mesh(car, mats, style)
     model.node("Wheel_L", mesh=model.mesh("Wheel_L", right.mirrored_x()))
     model.node("Wheel_R", mesh=model.mesh("Wheel_R", right))
@@ -549,8 +550,7 @@ def car_model(car):
     model = glb.Model()
     mats = materials(model, car)
     wmats = wheel_materials(model, car)
-    wmats["chrome"] = mats["chrome"]
-    meshes = {name: glb.Mesh() for name in ("Body", "Glass", "Door_FL", "Door_FR", "Door_RL", "Door_RR")}
+    meshes = {name: glb.Mesh() for name in ("Body", "Glass", "Interior", "Door_FL", "Door_FR", "Door_RL", "Door_RR")}
     lower_body(meshes["Body"], mats["paint"], shape)
     cabin(meshes, mats, shape)
     bumpers_and_trim(meshes["Body"], mats, shape)
@@ -584,9 +584,8 @@ def car_model(car):
     wheels = wheel_positions(car, shape)
     for name in ("Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"):
         model.node(name, parent=body, position=wheels[name], mesh=left_index if name.endswith("L") else right_index)
-    inside = glb.Mesh()
-    interior(inside, mats, shape)
-    model.node("Interior", parent=body, mesh=model.mesh("Interior", inside))
+    interior(meshes["Interior"], mats, shape)
+    model.node("Interior", parent=body, mesh=model.mesh("Interior", meshes["Interior"]))
     return model, shape, doors, wheels, boot_pivot, hinge, bonnet_pivot
 
 
