@@ -587,6 +587,10 @@ private:
         if (!normals) {
             mesh->RecalculateNormals();
         }
+        if (p.material >= 0 && static_cast<size_t>(p.material) < gltf_.materials.size() &&
+            gltf_.materials[static_cast<size_t>(p.material)].doubleSided) {
+            AddBackFaces(*mesh);
+        }
         if (std::string problem = mesh->Validate(); !problem.empty()) {
             return problem;
         }
@@ -600,6 +604,25 @@ private:
             return "material " + std::to_string(p.material) + " does not exist";
         }
         return "";
+    }
+
+    // The renderer culls back faces; a two-sided surface (a leaf, a pane of glass) gets a
+    // turned-round copy of itself.
+    static void AddBackFaces(Mesh& mesh) {
+        size_t vertexCount = mesh.vertices.size(), triangleCount = mesh.triangles.size();
+        for (size_t v = 0; v < vertexCount; ++v) {
+            mesh.vertices.push_back(mesh.vertices[v]);
+            mesh.normals.push_back(mesh.normals[v] * -1.0f);
+            if (!mesh.uv.empty()) {
+                mesh.uv.push_back(mesh.uv[v]);
+            }
+        }
+        int offset = static_cast<int>(vertexCount);
+        for (size_t i = 0; i < triangleCount; i += 3) {
+            mesh.triangles.insert(mesh.triangles.end(),
+                                  {mesh.triangles[i] + offset, mesh.triangles[i + 2] + offset,
+                                   mesh.triangles[i + 1] + offset});
+        }
     }
 
     std::string Triangles(const tinygltf::Primitive& p, size_t vertexCount, std::vector<int>& out) {

@@ -30,8 +30,9 @@ namespace cd {
 // with one material: the node's object gets one MeshRenderer per part, in primitive order.
 // Base colour factor becomes "_Color", the base colour texture "_MainTex", emission
 // "_EmissionColor", 1 - roughness "_Glossiness", metallic "_Metallic"; alpha mode BLEND draws
-// with the "Transparent" shader. Textures are embedded (a buffer view or a data URI) or files
-// next to the model; a file URI must be a relative path that stays inside the asset folder.
+// with the "Transparent" shader; double-sided surfaces get back faces. Textures are embedded (a
+// buffer view or a data URI) or files next to the model; a file URI must be a relative path that
+// stays inside the asset folder.
 //
 // Anything malformed (missing or truncated file, not glTF, an index or a byte range out of
 // range, a node with two parents or none reachable, a cycle) refuses the whole model with a

@@ -116,6 +116,7 @@ Glb HingedCar() {
          {{"name", "Badge"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}},
          {{"name", "Glass"},
           {"alphaMode", "BLEND"},
+          {"doubleSided", true},
           {"pbrMetallicRoughness",
            {{"baseColorFactor", {0.2, 0.3, 0.4, 0.5}}, {"baseColorTexture", {{"index", 1}}}}}}});
     int picture = g.View(kPng, sizeof(kPng));
@@ -218,6 +219,10 @@ TEST_F(ModelTest, MeshesKeepTheirMaterialsUvsAndTexturesAndFaceTheirNormals) {
     EXPECT_NEAR(glass->color().a, 0.5f, 1e-6);
     ASSERT_NE(glass->mainTexture(), nullptr);
     EXPECT_EQ(glass->mainTexture()->height(), 2);
+    // Two-sided: the pane's triangles again, facing the other way.
+    const Mesh& pane = *model->meshes[1][0].mesh;
+    ASSERT_EQ(pane.triangles.size(), 12u);
+    ExpectNear(pane.normals[pane.triangles[6]], {0, 0, -1});
 
     const Mesh& mesh = *body[0].mesh;
     ASSERT_EQ(mesh.vertices.size(), 4u);
@@ -225,10 +230,12 @@ TEST_F(ModelTest, MeshesKeepTheirMaterialsUvsAndTexturesAndFaceTheirNormals) {
     ExpectNear(mesh.normals[1], {0, 0, 1});
     EXPECT_NEAR(mesh.uv[2].y, 0.0f, 1e-6); // glTF v = 1 is the picture's bottom: ours 0
     EXPECT_NEAR(mesh.uv[0].y, 1.0f, 1e-6);
-    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
-        const auto& v = mesh.vertices;
-        int a = mesh.triangles[i], b = mesh.triangles[i + 1], c = mesh.triangles[i + 2];
-        EXPECT_GT(Vector3::Dot(Vector3::Cross(v[b] - v[a], v[c] - v[a]), mesh.normals[a]), 0);
+    for (const Mesh* m : {&mesh, &pane}) {
+        for (size_t i = 0; i < m->triangles.size(); i += 3) {
+            const auto& v = m->vertices;
+            int a = m->triangles[i], b = m->triangles[i + 1], c = m->triangles[i + 2];
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(v[b] - v[a], v[c] - v[a]), m->normals[a]), 0);
+        }
     }
 }
 
