@@ -8,6 +8,14 @@
 
 namespace cd {
 
+// Whether what the player does is being kept, for the game to tell the player when it is not.
+enum class StoreStatus {
+    Saving,  // commits go into the database
+    Waiting, // the database refuses writes (a full disk, a read-only folder): commits wait in
+             // the commit files, which survive a kill but not the machine going down
+    NotKept, // commits live in memory only and are lost when the game ends
+};
+
 // The persistent key-value store behind the player's record: 32-bit integers and strings by
 // exact, case-sensitive key. A missing integer reads 0 and a missing string reads empty.
 //
@@ -37,6 +45,7 @@ public:
     bool HasPendingWrites() const { return pending_; }
     void CommitPending();
     void Flush();
+    StoreStatus Status() const;
 
     const std::filesystem::path& File() const { return file_; }
 
@@ -62,6 +71,7 @@ public:
     static void SetInt(std::string_view key, int32_t value);
     static void SetString(std::string_view key, std::string_view value);
     static void Save(); // the explicit flush
+    static StoreStatus Status();
 
     // Called by the runtime after each callback; cheap when nothing was written.
     static void CommitPending() {
