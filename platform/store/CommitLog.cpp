@@ -152,10 +152,13 @@ size_t ParseRecords(std::string_view bytes, std::vector<ParsedRecord>& records) 
 
 namespace {
 
-// The header every commit file starts with: [magic][store id][offset of the first record]
-// [length of the store's path][the path], padded to a multiple of kHeaderAlign.
+// The header every commit file starts with: [magic][store id][flags][offset of the first
+// record][length of the store's path][the path], padded to a multiple of kHeaderAlign.
 constexpr uint32_t kFileMagic = 0x31464443; // "CDF1"
-constexpr size_t kFileHeaderFixed = 4 * sizeof(uint32_t);
+constexpr size_t kFileHeaderFixed = 5 * sizeof(uint32_t);
+constexpr size_t kFlagsOffset = 8;
+// The database had not been made yet when the commits were: the first one made there is theirs.
+constexpr uint32_t kUnborn = 1;
 constexpr size_t kHeaderAlign = 64;
 constexpr size_t kMaxPath = 4096;
 
@@ -176,12 +179,13 @@ size_t RoundUp(size_t bytes, size_t unit) {
     return (bytes + unit - 1) / unit * unit;
 }
 
-std::string MakeHeader(uint32_t storeId, const std::string& storePath) {
+std::string MakeHeader(uint32_t storeId, bool unborn, const std::string& storePath) {
     std::string path = storePath.substr(0, kMaxPath);
     size_t size = RoundUp(kFileHeaderFixed + path.size(), kHeaderAlign);
     std::string header;
     Put(header, kFileMagic);
     Put(header, storeId);
+    Put(header, unborn ? kUnborn : 0u);
     Put(header, static_cast<uint32_t>(size));
     Put(header, static_cast<uint32_t>(path.size()));
     header += path;
@@ -191,6 +195,7 @@ std::string MakeHeader(uint32_t storeId, const std::string& storePath) {
 
 struct FileHeader {
     uint32_t storeId;
+    uint32_t flags;
     size_t dataOffset;
     std::string storePath;
 };
@@ -199,8 +204,9 @@ std::optional<FileHeader> ParseHeader(std::string_view bytes) {
     if (bytes.size() < kFileHeaderFixed || Get<uint32_t>(bytes, 0) != kFileMagic) {
         return std::nullopt;
     }
-    FileHeader header{Get<uint32_t>(bytes, 4), Get<uint32_t>(bytes, 8), {}};
-    size_t pathLength = Get<uint32_t>(bytes, 12);
+    FileHeader header{
+        Get<uint32_t>(bytes, 4), Get<uint32_t>(bytes, 8), Get<uint32_t>(bytes, 12), {}};
+    size_t pathLength = Get<uint32_t>(bytes, 16);
     if (pathLength > kMaxPath || header.dataOffset < kFileHeaderFixed + pathLength ||
         header.dataOffset > bytes.size()) {
         return std::nullopt;
@@ -452,8 +458,8 @@ void CommitLog::ReadLeftovers() {
             std::vector<ParsedRecord> records;
             ParseRecords(std::string_view(*bytes).substr(header->dataOffset), records);
             for (const ParsedRecord& record : records) {
-                leftovers_.push_back(
-                    {record.sequence, header->storeId, std::string(record.payload)});
+                leftovers_.push_back({record.sequence, header->storeId,
+                                      (header->flags & kUnborn) != 0, std::string(record.payload)});
             }
         }
     }
@@ -512,8 +518,8 @@ bool CommitLog::Prepare(const std::vector<fs::path>& files, const std::string& h
     return true;
 }
 
-void CommitLog::Start(uint32_t storeId, std::string_view kept, std::string& warning) {
-    const std::string header = MakeHeader(storeId, AbsolutePath(storeFile_));
+void CommitLog::Start(uint32_t storeId, bool unborn, std::string_view kept, std::string& warning) {
+    const std::string header = MakeHeader(storeId, unborn, AbsolutePath(storeFile_));
     std::string reasons;
     for (const auto& files : places_) {
         std::string reason;
@@ -677,6 +683,14 @@ void CommitLog::Empty(int index) {
                 published_[index].load(std::memory_order_relaxed));
     published_[index].store(0, std::memory_order_relaxed);
     emptied_[index].store(true, std::memory_order_release);
+}
+
+void CommitLog::MarkBorn() {
+    for (int i = 0; i < 2 && !files_.empty(); ++i) {
+        auto* flags =
+            reinterpret_cast<uint32_t*>(maps_[i].load(std::memory_order_acquire) + kFlagsOffset);
+        std::atomic_ref<uint32_t>(*flags).store(0, std::memory_order_relaxed);
+    }
 }
 
 bool CommitLog::Sync() {

@@ -78,17 +78,21 @@ public:
     struct Entry {
         uint64_t sequence;
         uint32_t storeId;
+        bool unborn; // made while the database had not been made yet
         std::string payload;
     };
     // Every whole commit earlier launches left, in commit order, with the store it was made for.
     const std::vector<Entry>& Leftovers() const { return leftovers_; }
 
-    // Makes this launch's two files for the store `storeId`, the first holding `kept` (a sealed
+    // Makes this launch's two files for the store `storeId` (`unborn` while its database has
+    // not been made yet), the first holding `kept` (a sealed
     // record, or empty) before the new commits, and removes the files the leftovers were read
     // from. Space for the files is reserved before they are mapped: a memory file system that
     // is full moves them to the next place, and with none left the commits are kept in memory
     // only until the database takes them; `warning` then says so.
-    void Start(uint32_t storeId, std::string_view kept, std::string& warning);
+    void Start(uint32_t storeId, bool unborn, std::string_view kept, std::string& warning);
+    // Writer's thread: the database now exists; the commits are its own from now on.
+    void MarkBorn();
 
     // The files this launch keeps, its lock included (empty when the commits are in memory).
     std::vector<std::filesystem::path> InUse() const;

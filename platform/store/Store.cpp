@@ -446,7 +446,7 @@ struct Database {
     }
 
     // The database writer's retry while the file cannot be written.
-    bool Reopen() {
+    bool Reopen(CommitLog& log) {
         RawHeader raw;
         OpenProblem problem = ReadRawHeader(file, raw);
         if (problem.kind == OpenFailure::None &&
@@ -458,6 +458,7 @@ struct Database {
             lastError = problem.reason.empty() ? "it is another store now" : problem.reason;
             return false;
         }
+        log.MarkBorn();
         return true;
     }
 
@@ -668,8 +669,8 @@ private:
     }
 
     bool WriteUnread() {
-        if (!database_.Writable() && !database_.Reopen()) {
-            ReportFailure("cannot write to " + database_.file.string() + ": " + database_.Error());
+        if (!database_.Writable() && !database_.Reopen(log_)) {
+            ReportFailure(database_.Error());
             database_.ClearError();
             return false;
         }
@@ -677,7 +678,7 @@ private:
             std::vector<ParsedRecord> records;
             size_t whole = ParseRecords(unread, records);
             if (!database_.WriteAll(records)) {
-                ReportFailure("writing settings to the database failed: " + database_.Error());
+                ReportFailure(database_.Error());
                 database_.ClearError();
                 return false;
             }
@@ -706,10 +707,13 @@ private:
     }
 
     // A failing disk would otherwise log on every retry; one line until the next good batch.
-    void ReportFailure(const std::string& text) {
+    void ReportFailure(const std::string& reason) {
         if (!failureReported_) {
             failureReported_ = true;
-            Post(LogLevel::Error, "Store: " + text);
+            Post(LogLevel::Error, "Store: cannot write to " + database_.file.string() + " (" +
+                                      reason +
+                                      "); this run's changes wait in the commit files "
+                                      "until it can be written");
         }
     }
 
@@ -905,6 +909,7 @@ struct Store::Impl {
         }
     }
 
+    uint32_t ChooseStoreId(const RawHeader& raw) const;
     OpenProblem OpenDatabase();
     OpenProblem ReadAsItIs(const RawHeader& raw);
     OpenProblem ReadCopy(const RawHeader& raw);
@@ -913,6 +918,22 @@ struct Store::Impl {
     fs::path file;
 };
 
+// A new database takes the id of commits made while it could not be made, so they count.
+uint32_t Store::Impl::ChooseStoreId(const RawHeader& raw) const {
+    if (raw.applicationId == kApplicationId) {
+        return raw.storeId;
+    }
+    if (!raw.hasContent) {
+        const auto& leftovers = log->Leftovers();
+        auto unborn = std::find_if(leftovers.rbegin(), leftovers.rend(),
+                                   [](const CommitLog::Entry& entry) { return entry.unborn; });
+        if (unborn != leftovers.rend()) {
+            return unborn->storeId;
+        }
+    }
+    return NewStoreId();
+}
+
 // The database as it is at launch: for writing when it can be, else only read, so the player
 // still sees their record and this run's commits wait in the commit files.
 OpenProblem Store::Impl::OpenDatabase() {
@@ -920,8 +941,7 @@ OpenProblem Store::Impl::OpenDatabase() {
     unwritable.clear();
     RawHeader raw;
     OpenProblem problem = ReadRawHeader(file, raw);
-    database = std::make_unique<Database>(file, raw.applicationId == kApplicationId ? raw.storeId
-                                                                                    : NewStoreId());
+    database = std::make_unique<Database>(file, ChooseStoreId(raw));
     if (problem.kind == OpenFailure::None) {
         problem = database->Open(raw);
         if (problem.kind == OpenFailure::None && !LoadSettings(database->db.get(), settings)) {
@@ -1025,7 +1045,8 @@ void Store::Impl::TakeOverCommits(bool replayAll) {
         kept = compact.Seal(sequence);
     }
     std::string warning;
-    log->Start(database->storeId, kept, warning);
+    log->Start(database->storeId, !database->Writable() && !fs::is_regular_file(file), kept,
+               warning);
     if (!warning.empty()) {
         Log::Warning("Store: " + warning);
     }

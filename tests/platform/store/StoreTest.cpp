@@ -315,23 +315,6 @@ TEST_F(StoreTest, FilesStayBoundedUnderAStreamOfCommits) {
     EXPECT_EQ(Store::Open(StoreFile())->GetInt("TotalCash"), kCommits + 2000);
 }
 
-struct CorruptCase {
-    const char* name;
-    void (*make)(const fs::path& file);
-};
-
-void GarbageFile(const fs::path& file) {
-    std::mt19937 random(7);
-    std::string bytes(4096, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    WriteBytes(file, bytes);
-    fs::path log = file;
-    log += "-wal";
-    WriteBytes(log, "stale log");
-}
-
 void StoreWithManyKeys(const fs::path& file) {
     auto store = Store::Open(file);
     for (int i = 0; i < 2000; ++i) {
@@ -339,76 +322,268 @@ void StoreWithManyKeys(const fs::path& file) {
     }
 }
 
-void TruncatedStore(const fs::path& file) {
-    StoreWithManyKeys(file);
-    fs::resize_file(file, fs::file_size(file) / 2);
+// The record a player has built up: forty keys, each with an integer and a string.
+constexpr int kRecordKeys = 40;
+
+std::string RecordKey(int i) {
+    return "Key" + std::to_string(i);
+}
+std::string RecordText(int i) {
+    return "Text" + std::to_string(i) + std::string(static_cast<size_t>(i), '.');
 }
 
-void TruncatedHeader(const fs::path& file) {
-    StoreWithManyKeys(file);
-    fs::resize_file(file, 60);
-}
-
-void DamagedPage(const fs::path& file) {
-    StoreWithManyKeys(file);
-    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(3 * 4096);
-    out.write(std::string(4096, '\xff').data(), 4096);
-}
-
-void WrongSchema(const fs::path& file) {
-    RunSql(file, "CREATE TABLE settings (name TEXT, value REAL); "
-                 "INSERT INTO settings VALUES ('TotalCash', 1.5)");
-}
-
-void ViewNamedSettings(const fs::path& file) {
-    RunSql(file, "CREATE VIEW settings AS SELECT 'TotalCash' AS key, 1 AS int_value, "
-                 "'' AS str_value");
-}
-
-class CorruptStoreTest : public StoreTest, public testing::WithParamInterface<CorruptCase> {};
-
-TEST_P(CorruptStoreTest, IsMovedAsideAndAFreshStoreStarts) {
-    fs::create_directories(StoreFile().parent_path());
-    GetParam().make(StoreFile());
-    const std::string original = ReadBytes(StoreFile());
-    fs::path staleLog = StoreFile();
-    staleLog += "-wal";
-    const bool hadLog = fs::exists(staleLog);
-    const std::string originalLog = hadLog ? ReadBytes(staleLog) : "";
-
-    LogRecorder log;
-    auto store = Store::Open(StoreFile());
-    std::vector<fs::path> moved = MovedAside();
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(ReadBytes(moved[0]), original);
-    if (hadLog) {
-        fs::path movedLog = moved[0];
-        movedLog += "-wal";
-        EXPECT_EQ(ReadBytes(movedLog), originalLog);
+void WriteRecord(Store& store) {
+    for (int i = 0; i < kRecordKeys; ++i) {
+        store.SetInt(RecordKey(i), i + 1);
+        store.SetString(RecordKey(i), RecordText(i));
+        store.CommitPending();
     }
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
-    EXPECT_TRUE(log.Contains(StoreFile().string() + " "));
-    EXPECT_TRUE(log.Contains(moved[0].string()));
-
-    EXPECT_EQ(store->GetInt("TotalCash"), 0);
-    EXPECT_EQ(store->GetString("Key1"), "");
-    store->SetInt("TotalCash", 42);
-    store.reset();
-    log.Clear();
-    EXPECT_EQ(Store::Open(StoreFile())->GetInt("TotalCash"), 42);
-    EXPECT_TRUE(log.Lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorruptStoreTest,
-                         testing::Values(CorruptCase{"Garbage", GarbageFile},
-                                         CorruptCase{"TruncatedStore", TruncatedStore},
-                                         CorruptCase{"TruncatedHeader", TruncatedHeader},
-                                         CorruptCase{"DamagedPage", DamagedPage},
-                                         CorruptCase{"WrongSchema", WrongSchema},
-                                         CorruptCase{"ViewNamedSettings", ViewNamedSettings}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// How many of the record's keys read back whole.
+int VisibleKeys(const Store& store) {
+    int visible = 0;
+    for (int i = 0; i < kRecordKeys; ++i) {
+        visible +=
+            store.GetInt(RecordKey(i)) == i + 1 && store.GetString(RecordKey(i)) == RecordText(i);
+    }
+    return visible;
+}
+
+void StoreWithRecord(const fs::path& file) {
+    WriteRecord(*Store::Open(file));
+}
+
+// The record written by a session that is then killed: its commits are still in the commit
+// files, whatever the database took of them.
+void KilledSessionWithRecord(const fs::path& file) {
+    pid_t child = fork();
+    if (child == 0) {
+        WriteRecord(*Store::Open(file).release());
+        kill(getpid(), SIGKILL);
+    }
+    waitpid(child, nullptr, 0);
+}
+
+void Truncate(const fs::path& file, uintmax_t size) {
+    StoreWithRecord(file);
+    fs::resize_file(file, size);
+}
+
+void RandomBytes(const fs::path& file, size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    WriteBytes(file, bytes);
+}
+
+// What a launch on a broken store must do.
+enum class Outcome {
+    Kept,       // the record reads as it was, nothing is moved, nothing is said
+    MovedAside, // the file goes aside with a warning naming both paths; a fresh store starts
+    LogAside,   // only the log goes aside, with a warning; the record reads as it was
+    Waiting,    // the record reads as it is; this run's commits wait until the cause is gone
+};
+
+struct BrokenCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+    Outcome outcome;
+    int visibleKeys; // of the record, after the launch
+    // Removes the cause of a Waiting case, after which the run's commits must land.
+    void (*repair)(const fs::path& file) = nullptr;
+};
+
+fs::path Beside(const fs::path& file, const char* suffix) {
+    fs::path companion = file;
+    companion += suffix;
+    return companion;
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"empty file", [](const fs::path& file) { WriteBytes(file, ""); }, Outcome::Kept, 0},
+    {"cut inside the header", [](const fs::path& file) { Truncate(file, 60); }, Outcome::MovedAside,
+     0},
+    {"cut after the first page", [](const fs::path& file) { Truncate(file, 4096); },
+     Outcome::MovedAside, 0},
+    {"cut in half",
+     [](const fs::path& file) {
+         StoreWithManyKeys(file);
+         fs::resize_file(file, fs::file_size(file) / 2);
+     },
+     Outcome::MovedAside, 0},
+    {"cut one page short",
+     [](const fs::path& file) {
+         StoreWithManyKeys(file);
+         fs::resize_file(file, fs::file_size(file) - 4096);
+     },
+     Outcome::MovedAside, 0},
+    {"garbage with a stale log",
+     [](const fs::path& file) {
+         RandomBytes(file, 4096);
+         WriteBytes(Beside(file, "-wal"), "stale log");
+     },
+     Outcome::MovedAside, 0},
+    {"a damaged page",
+     [](const fs::path& file) {
+         StoreWithManyKeys(file);
+         std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+         out.seekp(3 * 4096);
+         out.write(std::string(4096, '\xff').data(), 4096);
+     },
+     Outcome::MovedAside, 0},
+    {"a settings table of another shape",
+     [](const fs::path& file) {
+         RunSql(file, "CREATE TABLE settings (name TEXT, value REAL); "
+                      "INSERT INTO settings VALUES ('TotalCash', 1.5)");
+     },
+     Outcome::MovedAside, 0},
+    {"a view named settings",
+     [](const fs::path& file) {
+         RunSql(file, "CREATE VIEW settings AS SELECT 'TotalCash' AS key, 1 AS int_value, "
+                      "'' AS str_value");
+     },
+     Outcome::MovedAside, 0},
+    {"another app's database with its own tables",
+     [](const fs::path& file) {
+         RunSql(file, "CREATE TABLE other (x); INSERT INTO other VALUES (1)");
+     },
+     Outcome::MovedAside, 0},
+    {"another app's database with our table",
+     [](const fs::path& file) {
+         RunSql(file, "PRAGMA application_id = 1234; CREATE TABLE settings (key TEXT PRIMARY "
+                      "KEY NOT NULL, int_value INTEGER, str_value TEXT) WITHOUT ROWID");
+     },
+     Outcome::MovedAside, 0},
+    {"values of the wrong types",
+     [](const fs::path& file) {
+         StoreWithRecord(file);
+         RunSql(file, "UPDATE settings SET int_value = 'lots' WHERE key = 'Key0'; "
+                      "UPDATE settings SET str_value = 5 WHERE key = 'Key1'; "
+                      "UPDATE settings SET int_value = 4294967296 WHERE key = 'Key2'");
+     },
+     Outcome::Kept, kRecordKeys - 3},
+    {"a garbage log",
+     [](const fs::path& file) {
+         StoreWithRecord(file);
+         RandomBytes(Beside(file, "-wal"), 40000);
+     },
+     Outcome::Kept, kRecordKeys},
+    {"a garbage log index",
+     [](const fs::path& file) {
+         KilledSessionWithRecord(file);
+         RandomBytes(Beside(file, "-shm"), 32768);
+     },
+     Outcome::Kept, kRecordKeys},
+    {"the log of another database",
+     [](const fs::path& file) {
+         StoreWithRecord(file);
+         fs::path other = file.parent_path() / "other" / "settings.db";
+         pid_t child = fork();
+         if (child == 0) {
+             auto store = Store::Open(other).release();
+             store->SetInt("Key0", -1);
+             store->Flush();
+             RunSql(other, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE more (x)");
+             kill(getpid(), SIGKILL);
+         }
+         waitpid(child, nullptr, 0);
+         fs::copy_file(Beside(other, "-wal"), Beside(file, "-wal"));
+     },
+     Outcome::LogAside, kRecordKeys},
+    {"damaged, with newer commits left by a kill",
+     [](const fs::path& file) {
+         KilledSessionWithRecord(file);
+         RandomBytes(file, 8192);
+     },
+     Outcome::MovedAside, kRecordKeys},
+    {"deleted after a kill",
+     [](const fs::path& file) {
+         KilledSessionWithRecord(file);
+         fs::remove_all(file.parent_path());
+     },
+     Outcome::Kept, 0},
+    {"a dangling symbolic link",
+     [](const fs::path& file) {
+         fs::create_directory_symlink(file.parent_path() / "gone", file.parent_path() / "link");
+         fs::create_symlink(file.parent_path() / "link" / "real.db", file);
+     },
+     Outcome::Waiting, 0,
+     [](const fs::path& file) { fs::create_directory(file.parent_path() / "gone"); }},
+    {"a folder in the file's place", [](const fs::path& file) { fs::create_directory(file); },
+     Outcome::Waiting, 0, [](const fs::path& file) { fs::remove(file); }},
+    {"a folder in the log index's place",
+     [](const fs::path& file) {
+         StoreWithRecord(file);
+         fs::create_directory(Beside(file, "-shm"));
+     },
+     Outcome::Waiting, kRecordKeys, [](const fs::path& file) { fs::remove(Beside(file, "-shm")); }},
+    {"a file in the data folder's place",
+     [](const fs::path& file) {
+         fs::remove(file.parent_path());
+         WriteBytes(file.parent_path(), "a file where the folder should be");
+     },
+     Outcome::Waiting, 0, [](const fs::path& file) { fs::remove(file.parent_path()); }},
+};
+
+TEST_F(StoreTest, BrokenStoresKeepWhatCanBeKept) {
+    for (const BrokenCase& broken : kBrokenCases) {
+        SCOPED_TRACE(broken.name);
+        fs::remove_all(StoreFile().parent_path());
+        fs::remove_all(dir_ / "data-aside");
+        fs::create_directories(StoreFile().parent_path());
+        broken.make(StoreFile());
+        std::error_code ec;
+        const bool regular = fs::is_regular_file(StoreFile(), ec);
+        const std::string original = regular ? ReadBytes(StoreFile()) : "";
+
+        LogRecorder log;
+        {
+            auto store = Store::Open(StoreFile());
+            EXPECT_EQ(VisibleKeys(*store), broken.visibleKeys);
+            store->SetInt("TotalCash", 42);
+            store->Flush();
+            EXPECT_EQ(store->Status(), broken.outcome == Outcome::Waiting ? StoreStatus::Waiting
+                                                                          : StoreStatus::Saving);
+        }
+        const bool moves = broken.outcome == Outcome::MovedAside;
+        std::vector<fs::path> moved = fs::is_directory(StoreFile().parent_path(), ec)
+                                          ? MovedAside()
+                                          : std::vector<fs::path>();
+        ASSERT_EQ(moved.size(), moves ? 1u : 0u);
+        if (moves) {
+            EXPECT_EQ(ReadBytes(moved[0]), original);
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, StoreFile().string() + " "));
+            EXPECT_TRUE(log.Contains(moved[0].string()));
+        }
+        if (broken.outcome == Outcome::LogAside) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, StoreFile().string() + "-wal"));
+        }
+        if (broken.outcome == Outcome::Waiting) {
+            EXPECT_TRUE(log.Contains("cannot write to " + StoreFile().string()));
+        }
+        size_t said = 0;
+        for (const LogLine& line : log.Lines()) {
+            said += line.level != LogLevel::Info;
+        }
+        EXPECT_EQ(said, broken.outcome == Outcome::Kept ? 0u : 1u);
+
+        if (broken.repair) {
+            broken.repair(StoreFile());
+        }
+        log.Clear();
+        auto reopened = Store::Open(StoreFile());
+        EXPECT_EQ(reopened->GetInt("TotalCash"), 42);
+        EXPECT_EQ(VisibleKeys(*reopened), broken.visibleKeys);
+        reopened->Flush();
+        EXPECT_EQ(reopened->Status(), StoreStatus::Saving);
+        for (const LogLine& line : log.Lines()) {
+            EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+        }
+    }
+}
 
 TEST_F(StoreTest, EachMovedAsideFileKeepsItsOwnName) {
     fs::create_directories(StoreFile().parent_path());
@@ -423,31 +598,6 @@ TEST_F(StoreTest, EachMovedAsideFileKeepsItsOwnName) {
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first broken store", "second broken store"}));
-}
-
-TEST_F(StoreTest, DatabaseWithoutOurTableGetsIt) {
-    fs::create_directories(StoreFile().parent_path());
-    RunSql(StoreFile(), "CREATE TABLE other (x); INSERT INTO other VALUES (1)");
-    LogRecorder log;
-    auto store = Store::Open(StoreFile());
-    store->SetInt("TotalCash", 5);
-    store->CommitPending();
-    EXPECT_EQ(store->GetInt("TotalCash"), 5);
-    EXPECT_TRUE(MovedAside().empty());
-    EXPECT_TRUE(log.Lines().empty());
-}
-
-TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
-    WriteBytes(dir_ / "data", "a file where the folder should be");
-    LogRecorder log;
-    auto store = Store::Open(StoreFile());
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, StoreFile().string()));
-    store->SetInt("TotalCash", 70);
-    store->CommitPending();
-    store->Flush();
-    EXPECT_EQ(store->GetInt("TotalCash"), 70);
-    EXPECT_EQ(ReadBytes(dir_ / "data"), "a file where the folder should be");
 }
 
 TEST_F(StoreTest, PrefsWithoutAStoreGiveDefaultsAndWarnOnce) {
