@@ -60,11 +60,11 @@ uint32_t Checksum(std::string_view bytes) {
                                        static_cast<uInt>(bytes.size())));
 }
 
-std::string ReadFile(int fd) {
+std::string ReadFile(int fd, size_t limit = SIZE_MAX) {
     std::string bytes;
     char buffer[65536];
     off_t offset = 0;
-    while (true) {
+    while (bytes.size() < limit) {
         ssize_t got = pread(fd, buffer, sizeof buffer, offset);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -75,6 +75,8 @@ std::string ReadFile(int fd) {
         bytes.append(buffer, static_cast<size_t>(got));
         offset += got;
     }
+    bytes.resize(std::min(bytes.size(), limit));
+    return bytes;
 }
 
 } // namespace
@@ -215,12 +217,12 @@ std::optional<FileHeader> ParseHeader(std::string_view bytes) {
     return header;
 }
 
-std::optional<std::string> ReadCommitFile(const fs::path& file) {
+std::optional<std::string> ReadCommitFile(const fs::path& file, size_t limit = SIZE_MAX) {
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return std::nullopt;
     }
-    std::string bytes = ReadFile(fd);
+    std::string bytes = ReadFile(fd, limit);
     close(fd);
     return bytes;
 }
@@ -322,7 +324,8 @@ bool IsLockedByAnother(const fs::path& lock) {
 bool IsOrphaned(const fs::path& folder, const std::string& name) {
     std::optional<fs::file_time_type> newest;
     for (const fs::path& file : FilesIn(folder, name)) {
-        std::optional<std::string> bytes = ReadCommitFile(file);
+        std::optional<std::string> bytes =
+            ReadCommitFile(file, kFileHeaderFixed + kMaxPath + kHeaderAlign);
         if (!bytes) {
             continue;
         }
@@ -361,7 +364,9 @@ void SweepOrphans(const fs::path& folder, const std::string& ours) {
         }
     }
     for (const std::string& name : names) {
-        if (!IsLockedByAnother(folder / (name + kLockSuffix)) && IsOrphaned(folder, name)) {
+        // Older versions held the first commit file itself.
+        if (!IsLockedByAnother(folder / (name + kLockSuffix)) &&
+            !IsLockedByAnother(folder / (name + kFileSuffixes[0])) && IsOrphaned(folder, name)) {
             RemoveGroup(folder, name);
         }
     }

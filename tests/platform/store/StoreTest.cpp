@@ -6,14 +6,21 @@
 #include "platform/store/Store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -598,6 +605,331 @@ TEST_F(StoreTest, EachMovedAsideFileKeepsItsOwnName) {
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first broken store", "second broken store"}));
+}
+
+std::string EventKey(int32_t event) {
+    return "Event" + std::to_string(event);
+}
+std::string EventText(int32_t event) {
+    return std::to_string(event) + std::string(static_cast<size_t>(60 + event % 64), 'x');
+}
+
+// Commits events 1, 2, ... (an integer and a string each, and the count) until killed, going
+// on from the count the store holds; with `pause`, that long between events.
+[[noreturn]] void CommitEventsUntilKilled(const fs::path& file, std::chrono::microseconds pause) {
+    Store* store = Store::Open(file).release();
+    for (int32_t event = store->GetInt("Events") + 1;; ++event) {
+        store->SetInt(EventKey(event), event);
+        store->SetString(EventKey(event), EventText(event));
+        store->SetInt("Events", event);
+        store->CommitPending();
+        if (pause.count() > 0) {
+            std::this_thread::sleep_for(pause);
+        }
+    }
+}
+
+// Empty when the store holds exactly events 1 to its count, each whole; else what is wrong.
+std::string CheckEventPrefix(const Store& store) {
+    const int32_t events = store.GetInt("Events");
+    for (int32_t event = 1; event <= events + 100; ++event) {
+        const bool stored = event <= events;
+        if (store.GetInt(EventKey(event)) != (stored ? event : 0) ||
+            store.GetString(EventKey(event)) != (stored ? EventText(event) : "")) {
+            return "event " + std::to_string(event) + " of " + std::to_string(events) + " reads " +
+                   std::to_string(store.GetInt(EventKey(event))) + ", \"" +
+                   store.GetString(EventKey(event)).substr(0, 20) + "\"";
+        }
+    }
+    return {};
+}
+
+uintmax_t CommitFileBytes(const fs::path& file) {
+    uintmax_t bytes = 0;
+    for (const auto& files : CommitLog::Places(file)) {
+        for (const fs::path& commits : files) {
+            std::error_code ec;
+            uintmax_t size = fs::file_size(commits, ec);
+            bytes += ec ? 0 : size;
+        }
+    }
+    return bytes;
+}
+
+// A hundred launches, each killed at a random moment (while it opens the store and replays the
+// last one's commits, or while it commits): the events stored always form an exact prefix, and
+// the commit files hold only what is waiting, however many launches were killed.
+TEST_F(StoreTest, HundredKilledLaunchesKeepAnExactPrefixOfTheEvents) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfterUs(0, 15000);
+    uintmax_t largestFiles = 0;
+    for (int launch = 0; launch < 100; ++launch) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CommitEventsUntilKilled(StoreFile(), std::chrono::microseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "launch " << launch << " ended with status " << status;
+        largestFiles = std::max(largestFiles, CommitFileBytes(StoreFile()));
+    }
+    LogRecorder log;
+    auto store = Store::Open(StoreFile());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+    EXPECT_GT(store->GetInt("Events"), 100);
+    EXPECT_EQ(CheckEventPrefix(*store), "");
+    // Two files of 1 MiB of room each past what they hold, and the backlog of one launch.
+    EXPECT_LT(largestFiles, uintmax_t{8} << 20);
+}
+
+TEST_F(StoreTest, CommitFilesGoWithCleanClosesAndWithDeletedDataFolders) {
+    {
+        auto store = Store::Open(StoreFile());
+        store->SetInt("TotalCash", 5);
+    }
+    for (const auto& files : CommitLog::Places(StoreFile())) {
+        for (const fs::path& commits : files) {
+            EXPECT_FALSE(fs::exists(commits)) << commits;
+        }
+    }
+
+    // A launch on a temporary data folder, killed, and the folder then deleted.
+    const fs::path temporary = dir_ / "temporary" / "settings.db";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Store::Open(temporary).release()->SetInt("TotalCash", 5000);
+        Prefs::Install(nullptr);
+        kill(getpid(), SIGKILL);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::vector<fs::path> left = CommitLog::Files(temporary);
+    ASSERT_TRUE(fs::exists(left[0]));
+    fs::remove_all(temporary.parent_path());
+
+    // Any later launch, of any store, gives their memory back.
+    Store::Open(StoreFile());
+    for (const fs::path& commits : left) {
+        EXPECT_FALSE(fs::exists(commits)) << commits;
+    }
+}
+
+// Runs `body` in a child process with mounts of its own, so that small file systems can be
+// mounted over folders without the rest of the machine seeing them. Returns what `body` found
+// wrong (empty when all held); sets `skipped` when this machine allows no such mounts.
+std::string InPrivateMounts(const std::function<std::string()>& body, std::string& skipped) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return "no pipe";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        std::string result;
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            result = std::string("SKIP:private mounts are not allowed here: ") + strerror(errno);
+        } else {
+            result = body();
+        }
+        ssize_t ignored = write(ends[1], result.data(), result.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<size_t>(got));
+    }
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) {
+        return "the test's process died of signal " + std::to_string(WTERMSIG(status));
+    }
+    if (result.starts_with("SKIP:")) {
+        skipped = result.substr(5);
+        return {};
+    }
+    return result;
+}
+
+// Mounts a file system of `kilobytes` in memory at `folder` (made if missing); on failure,
+// returns why, as a reason to skip.
+std::string MountSmall(const fs::path& folder, int kilobytes) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0700";
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        return "SKIP:cannot mount a small file system at " + folder.string() + ": " +
+               strerror(errno);
+    }
+    return {};
+}
+
+void FillUp(const fs::path& folder) {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+}
+
+// Runs `session` in a child process that must end killed; returns what went wrong.
+std::string KilledSession(const std::function<int()>& session) {
+    pid_t child = fork();
+    if (child == 0) {
+        int failure = session();
+        if (failure != 0) {
+            _exit(failure);
+        }
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        return {};
+    }
+    return WIFSIGNALED(status)
+               ? "the session died of signal " + std::to_string(WTERMSIG(status))
+               : "the session's check " + std::to_string(WEXITSTATUS(status)) + " failed";
+}
+
+constexpr int32_t kSessionEvents = 3000;
+
+// Commits `kSessionEvents` events (about 300 KB), then makes them safe from a power cut.
+void CommitSessionEvents(Store& store) {
+    for (int32_t event = 1; event <= kSessionEvents; ++event) {
+        store.SetInt(EventKey(event), event);
+        store.SetString(EventKey(event), EventText(event));
+        store.SetInt("Events", event);
+        store.CommitPending();
+    }
+    store.Flush();
+}
+
+// The room for the commit files is a small memory file system (the runtime folder, and /dev/shm
+// too): the game moves them to the next place, says so once, and a kill loses nothing.
+TEST_F(StoreTest, FullMemoryFoldersMoveTheCommitFiles) {
+    struct FullCase {
+        const char* name;
+        bool sharedMemoryFull;
+        const char* keptIn; // a piece of the warning's place
+    };
+    for (const FullCase& full : {FullCase{"the runtime folder is full", false, "/dev/shm"},
+                                 FullCase{"/dev/shm is full too", true, "data"}}) {
+        SCOPED_TRACE(full.name);
+        std::string skipped;
+        std::string failure = InPrivateMounts(
+            [&]() -> std::string {
+                std::string problem = MountSmall(dir_ / "runtime", 64);
+                if (problem.empty() && full.sharedMemoryFull) {
+                    problem = MountSmall("/dev/shm", 64);
+                }
+                if (!problem.empty()) {
+                    return problem;
+                }
+                setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+                std::string died = KilledSession([&] {
+                    LogRecorder log;
+                    Store* store = Store::Open(StoreFile()).release();
+                    if (log.Count("no room for the commit files") != 1 ||
+                        !log.Contains(full.keptIn) || log.Lines().size() != 1) {
+                        return 3;
+                    }
+                    CommitSessionEvents(*store);
+                    return 0;
+                });
+                if (!died.empty()) {
+                    return died;
+                }
+                auto store = Store::Open(StoreFile());
+                if (store->GetInt("Events") != kSessionEvents) {
+                    return "only " + std::to_string(store->GetInt("Events")) + " events kept";
+                }
+                return CheckEventPrefix(*store);
+            },
+            skipped);
+        if (!skipped.empty()) {
+            std::printf("skipped \"%s\": %s\n", full.name, skipped.c_str());
+            continue;
+        }
+        EXPECT_EQ(failure, "");
+    }
+}
+
+// The data folder's disk is full, or read-only, when the game starts: the player's record shows
+// as it is, the game says once that it cannot save, and the run's commits wait in the commit
+// files through a kill until the disk takes them again.
+TEST_F(StoreTest, UnwritableDiskAtLaunchKeepsTheRecordAndTheRunsCommits) {
+    struct DiskCase {
+        const char* name;
+        void (*make)(const fs::path& folder);
+        void (*repair)(const fs::path& folder);
+    };
+    const DiskCase cases[] = {
+        {"the disk is full", FillUp, [](const fs::path& folder) { fs::remove(folder / "filler"); }},
+        {"the folder is read-only",
+         [](const fs::path& folder) {
+             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+         },
+         [](const fs::path& folder) {
+             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr);
+         }},
+    };
+    for (const DiskCase& disk : cases) {
+        SCOPED_TRACE(disk.name);
+        std::string skipped;
+        std::string failure = InPrivateMounts(
+            [&]() -> std::string {
+                const fs::path folder = StoreFile().parent_path();
+                if (std::string problem = MountSmall(folder, 512); !problem.empty()) {
+                    return problem;
+                }
+                StoreWithRecord(StoreFile());
+                disk.make(folder);
+                std::string died = KilledSession([&] {
+                    LogRecorder log;
+                    Store* store = Store::Open(StoreFile()).release();
+                    if (VisibleKeys(*store) != kRecordKeys) {
+                        return 3;
+                    }
+                    if (store->Status() != StoreStatus::Waiting || log.Lines().size() != 1 ||
+                        !log.Contains("cannot write to " + StoreFile().string())) {
+                        return 4;
+                    }
+                    CommitSessionEvents(*store);
+                    return store->Status() == StoreStatus::Waiting && log.Lines().size() == 1 ? 0
+                                                                                              : 5;
+                });
+                if (!died.empty()) {
+                    return died;
+                }
+                disk.repair(folder);
+                auto store = Store::Open(StoreFile());
+                store->Flush();
+                if (VisibleKeys(*store) != kRecordKeys ||
+                    store->GetInt("Events") != kSessionEvents ||
+                    store->Status() != StoreStatus::Saving) {
+                    return "after the repair: " + std::to_string(VisibleKeys(*store)) +
+                           " keys of the record and " + std::to_string(store->GetInt("Events")) +
+                           " events";
+                }
+                return CheckEventPrefix(*store);
+            },
+            skipped);
+        if (!skipped.empty()) {
+            std::printf("skipped \"%s\": %s\n", disk.name, skipped.c_str());
+            continue;
+        }
+        EXPECT_EQ(failure, "");
+    }
 }
 
 TEST_F(StoreTest, PrefsWithoutAStoreGiveDefaultsAndWarnOnce) {
