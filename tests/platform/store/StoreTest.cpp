@@ -559,8 +559,8 @@ TEST_F(StoreTest, BrokenStoresKeepWhatCanBeKept) {
         std::vector<fs::path> moved = fs::is_directory(StoreFile().parent_path(), ec)
                                           ? MovedAside()
                                           : std::vector<fs::path>();
-        ASSERT_EQ(moved.size(), moves ? 1u : 0u);
-        if (moves) {
+        EXPECT_EQ(moved.size(), moves ? 1u : 0u);
+        if (moves && moved.size() == 1) {
             EXPECT_EQ(ReadBytes(moved[0]), original);
             EXPECT_TRUE(log.Contains(LogLevel::Warning, StoreFile().string() + " "));
             EXPECT_TRUE(log.Contains(moved[0].string()));
@@ -839,12 +839,11 @@ TEST_F(StoreTest, FullMemoryFoldersMoveTheCommitFiles) {
                 std::string died = KilledSession([&] {
                     LogRecorder log;
                     Store* store = Store::Open(StoreFile()).release();
-                    if (log.Count("no room for the commit files") != 1 ||
-                        !log.Contains(full.keptIn) || log.Lines().size() != 1) {
-                        return 3;
-                    }
                     CommitSessionEvents(*store);
-                    return 0;
+                    return log.Count("no room for the commit files") == 1 &&
+                                   log.Contains(full.keptIn) && log.Lines().size() == 1
+                               ? 0
+                               : 3;
                 });
                 if (!died.empty()) {
                     return died;
