@@ -595,19 +595,39 @@ bool CommitLog::Map(int index, size_t capacity) {
     mappings_.emplace_back(static_cast<char*>(map), capacity);
     maps_[index].store(static_cast<char*>(map), std::memory_order_release);
     capacities_[index] = capacity;
+    if (reserved_[index].load(std::memory_order_relaxed) < capacity) {
+        reserved_[index].store(capacity, std::memory_order_relaxed);
+    }
     return true;
 }
 
 // Only when the database writer falls far behind (a disk refusing writes).
+// Only when the database writer falls far behind (a disk refusing writes). The writer has
+// usually reserved the room already (ReserveAhead), so the game's thread only maps it.
 bool CommitLog::Grow(int index, size_t end) {
-    size_t capacity = RoundUp(2 * std::max(capacities_[index], dataOffset_ + end), PageSize());
-    if (fds_[index] >= 0) {
-        if (int error = posix_fallocate(fds_[index], 0, static_cast<off_t>(capacity))) {
-            errno = error;
-            return false;
+    size_t capacity = reserved_[index].load(std::memory_order_acquire);
+    if (capacity < dataOffset_ + end) {
+        capacity = RoundUp(2 * std::max(capacities_[index], dataOffset_ + end), PageSize());
+        if (fds_[index] >= 0) {
+            if (int error = posix_fallocate(fds_[index], 0, static_cast<off_t>(capacity))) {
+                errno = error;
+                return false;
+            }
         }
     }
     return Map(index, capacity);
+}
+
+void CommitLog::ReserveAhead() {
+    const int index = current_.load(std::memory_order_acquire);
+    const size_t reserved = reserved_[index].load(std::memory_order_relaxed);
+    if (files_.empty() || dataOffset_ + published_[index].load() < reserved / 2) {
+        return;
+    }
+    // Reserving zeroes the pages, which takes long enough to stall a frame.
+    if (posix_fallocate(fds_[index], 0, static_cast<off_t>(2 * reserved)) == 0) {
+        reserved_[index].store(2 * reserved, std::memory_order_release);
+    }
 }
 
 CommitLog::~CommitLog() {

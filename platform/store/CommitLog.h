@@ -112,6 +112,9 @@ public:
     std::string_view Unread();
     void Taken(size_t bytes);
     bool HasUnread() const;
+    // Writer's thread: reserves more room for the file the game appends to once it is half
+    // full, so a backlog grows the file without the game's thread waiting for it.
+    void ReserveAhead();
     // Makes what was appended survive a power cut.
     bool Sync();
 
@@ -144,6 +147,7 @@ private:
     std::atomic<size_t> published_[2] = {0, 0};
     std::atomic<int> current_{0};
     std::atomic<bool> emptied_[2] = {false, true};
+    std::atomic<size_t> reserved_[2] = {0, 0};
 
     // The game's thread only.
     size_t capacities_[2] = {0, 0};

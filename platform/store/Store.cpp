@@ -683,6 +683,7 @@ private:
                 return false;
             }
             log_.Taken(whole);
+            log_.ReserveAhead();
         }
         if (failureReported_) {
             failureReported_ = false;

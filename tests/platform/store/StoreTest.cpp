@@ -464,6 +464,17 @@ const BrokenCase kBrokenCases[] = {
                       "KEY NOT NULL, int_value INTEGER, str_value TEXT) WITHOUT ROWID");
      },
      Outcome::MovedAside, 0},
+    {"a store made before stores carried ids",
+     [](const fs::path& file) {
+         std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, int_value "
+                           "INTEGER, str_value TEXT) WITHOUT ROWID; ";
+         for (int i = 0; i < kRecordKeys; ++i) {
+             sql += "INSERT INTO settings VALUES ('" + RecordKey(i) + "', " +
+                    std::to_string(i + 1) + ", '" + RecordText(i) + "'); ";
+         }
+         RunSql(file, sql.c_str());
+     },
+     Outcome::Kept, kRecordKeys},
     {"values of the wrong types",
      [](const fs::path& file) {
          StoreWithRecord(file);
@@ -615,9 +626,14 @@ std::string EventText(int32_t event) {
 }
 
 // Commits events 1, 2, ... (an integer and a string each, and the count) until killed, going
-// on from the count the store holds; with `pause`, that long between events.
-[[noreturn]] void CommitEventsUntilKilled(const fs::path& file, std::chrono::microseconds pause) {
+// on from the count the store holds; with `pause`, that long between events. Once the store is
+// open, says so by writing a byte to `opened`.
+[[noreturn]] void CommitEventsUntilKilled(const fs::path& file, std::chrono::microseconds pause,
+                                          int opened = -1) {
     Store* store = Store::Open(file).release();
+    if (opened >= 0 && write(opened, "o", 1) != 1) {
+        _exit(2);
+    }
     for (int32_t event = store->GetInt("Events") + 1;; ++event) {
         store->SetInt(EventKey(event), event);
         store->SetString(EventKey(event), EventText(event));
@@ -656,9 +672,10 @@ uintmax_t CommitFileBytes(const fs::path& file) {
     return bytes;
 }
 
-// A hundred launches, each killed at a random moment (while it opens the store and replays the
-// last one's commits, or while it commits): the events stored always form an exact prefix, and
-// the commit files hold only what is waiting, however many launches were killed.
+// A hundred launches, each killed at a random moment (every other one while it may still be
+// opening the store and replaying the last one's commits, the others while they commit): the
+// events stored always form an exact prefix, and the commit files hold only what is waiting,
+// however many launches were killed.
 TEST_F(StoreTest, HundredKilledLaunchesKeepAnExactPrefixOfTheEvents) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -666,13 +683,22 @@ TEST_F(StoreTest, HundredKilledLaunchesKeepAnExactPrefixOfTheEvents) {
     std::uniform_int_distribution<int> killAfterUs(0, 15000);
     uintmax_t largestFiles = 0;
     for (int launch = 0; launch < 100; ++launch) {
+        int opened[2];
+        ASSERT_EQ(pipe(opened), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CommitEventsUntilKilled(StoreFile(), std::chrono::microseconds(20));
+            close(opened[0]);
+            CommitEventsUntilKilled(StoreFile(), std::chrono::microseconds(20), opened[1]);
+        }
+        close(opened[1]);
+        char byte = 0;
+        if (launch % 2 == 1 && read(opened[0], &byte, 1) != 1) {
+            ADD_FAILURE() << "launch " << launch << " did not open the store";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
         kill(child, SIGKILL);
+        close(opened[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
