@@ -578,6 +578,10 @@ std::vector<fs::path> CommitLog::InUse() const {
     return files;
 }
 
+std::string CommitLog::Where() const {
+    return files_.empty() ? std::string("memory") : files_[0].parent_path().string();
+}
+
 // A file-backed mapping shows what the file holds; one in memory only gets a copy of what the
 // last one held.
 bool CommitLog::Map(int index, size_t capacity) {

@@ -96,6 +96,8 @@ public:
 
     // The files this launch keeps, its lock included (empty when the commits are in memory).
     std::vector<std::filesystem::path> InUse() const;
+    // Where this launch keeps its commits, to tell the player: a folder, or "memory".
+    std::string Where() const;
 
     // Where a launch keeps the two files of a store file when there is room there.
     static std::vector<std::filesystem::path> Files(const std::filesystem::path& storeFile);

@@ -1056,8 +1056,7 @@ void Store::Impl::TakeOverCommits(bool replayAll) {
                   " commits left for a store that is no longer there");
     }
     if (!unwritable.empty()) {
-        std::string where = log->InUse().empty() ? std::string("memory")
-                                                 : log->InUse().front().parent_path().string();
+        std::string where = log->Where();
         Log::Warning("Store: cannot write to " + file.string() + " (" + unwritable +
                      "); showing the settings as they are, and this run's changes wait in " +
                      where + " until it can be written");
