@@ -625,7 +625,7 @@ bool CommitLog::Grow(int index, size_t end) {
 void CommitLog::ReserveAhead() {
     const int index = current_.load(std::memory_order_acquire);
     const size_t reserved = reserved_[index].load(std::memory_order_relaxed);
-    if (files_.empty() || dataOffset_ + published_[index].load() < reserved / 2) {
+    if (files_.empty() || dataOffset_ + published_[index].load() < reserved / 4) {
         return;
     }
     // Reserving zeroes the pages, which takes long enough to stall a frame.

@@ -114,8 +114,8 @@ public:
     std::string_view Unread();
     void Taken(size_t bytes);
     bool HasUnread() const;
-    // Writer's thread: reserves more room for the file the game appends to once it is half
-    // full, so a backlog grows the file without the game's thread waiting for it.
+    // Writer's thread: reserves more room for the file the game appends to once a quarter of
+    // it is used, so a backlog grows the file without the game's thread waiting for it.
     void ReserveAhead();
     // Makes what was appended survive a power cut.
     bool Sync();

@@ -675,6 +675,7 @@ private:
             return false;
         }
         for (std::string_view unread = log_.Unread(); !unread.empty(); unread = log_.Unread()) {
+            log_.ReserveAhead(); // before a batch that may take a while
             std::vector<ParsedRecord> records;
             size_t whole = ParseRecords(unread, records);
             if (!database_.WriteAll(records)) {
