@@ -449,13 +449,14 @@ struct Database {
     bool Reopen(CommitLog& log) {
         RawHeader raw;
         OpenProblem problem = ReadRawHeader(file, raw);
-        if (problem.kind == OpenFailure::None &&
-            (raw.applicationId != kApplicationId || raw.storeId == storeId)) {
-            problem = Open(raw);
+        if (problem.kind == OpenFailure::None) {
+            // The commits waiting are this store's; another one put in its place is not theirs.
+            const bool another = raw.applicationId == kApplicationId && raw.storeId != storeId;
+            problem = another ? Unusable("it holds another store now") : Open(raw);
         }
         if (problem.kind != OpenFailure::None) {
             Close();
-            lastError = problem.reason.empty() ? "it is another store now" : problem.reason;
+            lastError = problem.reason;
             return false;
         }
         log.MarkBorn();
