@@ -398,8 +398,7 @@ std::vector<fs::path> CommitLog::Files(const fs::path& storeFile) {
 bool CommitLog::Open(const fs::path& storeFile, std::string& error) {
     storeFile_ = storeFile;
     places_ = Places(storeFile);
-    TakeLock();
-    if (lockFd_ == -2) {
+    if (!TakeLock()) {
         error = "another copy of the game is using it";
         return false;
     }
@@ -412,10 +411,13 @@ bool CommitLog::Open(const fs::path& storeFile, std::string& error) {
 }
 
 // The lock is a file of its own, in the first place that takes one: the commit files are
-// replaced at every launch, and a lock must stay on the same file.
-void CommitLog::TakeLock() {
+// replaced at every launch, and a lock must stay on the same file. Returns false when another
+// copy of the game holds it; with no place that takes a file at all, nothing can be shared
+// with another copy either.
+bool CommitLog::TakeLock() {
     for (const auto& files : places_) {
-        fs::path lock = LockOf(files);
+        const fs::path lock = LockOf(files);
+        bool held = false;
         for (int attempt = 0; attempt < kLockTries; ++attempt) {
             int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd < 0) {
@@ -425,25 +427,25 @@ void CommitLog::TakeLock() {
                 if (SameFile(fd, lock)) {
                     lockFd_ = fd;
                     lockFile_ = lock;
-                    return;
+                    return true;
                 }
                 // Removed by a launch of another store sweeping it just now: take a new one.
                 close(fd);
+                held = false;
                 continue;
             }
-            const bool held = errno == EWOULDBLOCK;
+            held = errno == EWOULDBLOCK;
             close(fd);
             if (!held) {
                 break;
             }
-            lockFd_ = -2;
             std::this_thread::sleep_for(kLockRetryDelay);
         }
-        if (lockFd_ == -2) {
-            return;
+        if (held) {
+            return false;
         }
     }
-    // No place takes a file at all: nothing can be shared with another copy either.
+    return true;
 }
 
 // Commits left in any place a launch may have used: those of the last session, and of older

@@ -121,7 +121,7 @@ public:
     bool Sync();
 
 private:
-    void TakeLock();
+    bool TakeLock();
     void ReadLeftovers();
     bool Prepare(const std::vector<std::filesystem::path>& files, const std::string& header,
                  std::string_view kept, std::string& reason);
