@@ -535,11 +535,14 @@ void CommitLog::Start(uint32_t storeId, bool unborn, std::string_view kept, std:
             files_ = files;
             break;
         }
-        for (int& fd : fds_) {
-            if (fd >= 0) {
-                close(fd);
-                fd = -1;
+        for (int i = 0; i < 2; ++i) {
+            if (fds_[i] >= 0) {
+                close(fds_[i]);
+                fds_[i] = -1;
             }
+            // What was mapped stays mapped until the end, but is not this launch's.
+            maps_[i].store(nullptr, std::memory_order_relaxed);
+            capacities_[i] = 0;
         }
         reasons += (reasons.empty() ? "" : "; ") + reason;
     }
