@@ -729,7 +729,7 @@ void CommitLog::MarkBorn() {
 
 bool CommitLog::Sync() {
     if (files_.empty()) {
-        return false;
+        return true; // nothing on disk to sync; the launch has said the commits are in memory
     }
     bool first = fdatasync(fds_[0]) == 0;
     return fdatasync(fds_[1]) == 0 && first;

@@ -841,15 +841,22 @@ void CommitSessionEvents(Store& store) {
 }
 
 // The room for the commit files is a small memory file system (the runtime folder, and /dev/shm
-// too): the game moves them to the next place, says so once, and a kill loses nothing.
+// too): the game moves them to the next place, says so once, and a kill loses nothing. With the
+// data folder's disk full as well, the commits live in memory only: the game goes on and says
+// so, and a kill loses the run (the record stays).
 TEST_F(StoreTest, FullMemoryFoldersMoveTheCommitFiles) {
     struct FullCase {
         const char* name;
         bool sharedMemoryFull;
+        bool diskFull;
         const char* keptIn; // a piece of the warning's place
     };
-    for (const FullCase& full : {FullCase{"the runtime folder is full", false, "/dev/shm"},
-                                 FullCase{"/dev/shm is full too", true, "data"}}) {
+    const FullCase cases[] = {
+        {"the runtime folder is full", false, false, "/dev/shm"},
+        {"/dev/shm is full too", true, false, "keeping them in "},
+        {"the data folder's disk is full too", true, true, "kept in memory"},
+    };
+    for (const FullCase& full : cases) {
         SCOPED_TRACE(full.name);
         std::string skipped;
         std::string failure = InPrivateMounts(
@@ -858,25 +865,43 @@ TEST_F(StoreTest, FullMemoryFoldersMoveTheCommitFiles) {
                 if (problem.empty() && full.sharedMemoryFull) {
                     problem = MountSmall("/dev/shm", 64);
                 }
+                if (problem.empty() && full.diskFull) {
+                    problem = MountSmall(StoreFile().parent_path(), 512);
+                }
                 if (!problem.empty()) {
                     return problem;
                 }
                 setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+                if (full.diskFull) {
+                    StoreWithRecord(StoreFile());
+                    FillUp(StoreFile().parent_path());
+                }
                 std::string died = KilledSession([&] {
                     LogRecorder log;
                     Store* store = Store::Open(StoreFile()).release();
                     CommitSessionEvents(*store);
+                    if (store->GetInt("Events") != kSessionEvents ||
+                        CheckEventPrefix(*store) != "") {
+                        return 3;
+                    }
+                    const size_t lines = full.diskFull ? 2 : 1;
                     return log.Count("no room for the commit files") == 1 &&
-                                   log.Contains(full.keptIn) && log.Lines().size() == 1
+                                   log.Contains(full.keptIn) && log.Lines().size() == lines
                                ? 0
-                               : 3;
+                               : 4;
                 });
                 if (!died.empty()) {
                     return died;
                 }
+                if (full.diskFull) {
+                    fs::remove(StoreFile().parent_path() / "filler");
+                }
                 auto store = Store::Open(StoreFile());
-                if (store->GetInt("Events") != kSessionEvents) {
-                    return "only " + std::to_string(store->GetInt("Events")) + " events kept";
+                const int32_t expected = full.diskFull ? 0 : kSessionEvents;
+                if (store->GetInt("Events") != expected ||
+                    VisibleKeys(*store) != (full.diskFull ? kRecordKeys : 0)) {
+                    return std::to_string(store->GetInt("Events")) + " events and " +
+                           std::to_string(VisibleKeys(*store)) + " keys of the record kept";
                 }
                 return CheckEventPrefix(*store);
             },
