@@ -28,7 +28,8 @@ enum class StoreStatus {
 class Store {
 public:
     // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
-    // with a warning naming both paths, and a fresh store is started in its place.
+    // with a warning naming both paths, and a fresh store is started in its place; one that
+    // cannot be written is read as it is, and the commits wait until it can (Status()).
     static std::unique_ptr<Store> Open(const std::filesystem::path& file);
     // A store that lives in memory only (benchmarks and unit tests).
     static std::unique_ptr<Store> OpenInMemory();
