@@ -543,7 +543,11 @@ const BrokenCase kBrokenCases[] = {
          fs::remove(file.parent_path());
          WriteBytes(file.parent_path(), "a file where the folder should be");
      },
-     Outcome::Waiting, 0, [](const fs::path& file) { fs::remove(file.parent_path()); }},
+     Outcome::Waiting, 0,
+     [](const fs::path& file) {
+         EXPECT_EQ(ReadBytes(file.parent_path()), "a file where the folder should be");
+         fs::remove(file.parent_path());
+     }},
 };
 
 TEST_F(StoreTest, BrokenStoresKeepWhatCanBeKept) {
