@@ -336,9 +336,8 @@ private:
     void Finish(const std::shared_ptr<WebRequest>& request, bool success) {
         if (success && request->kind_ == WebRequest::Kind::Picture) {
             ++decoding_;
+            // The raw bytes stay readable beside the picture: caches keep what was downloaded.
             std::vector<uint8_t> bytes(request->body_.begin(), request->body_.end());
-            request->body_.clear();
-            request->body_.shrink_to_fit();
             Picture::DecodeInBackground(
                 std::move(bytes),
                 [this, request](std::shared_ptr<Texture> texture, const std::string& error) {
@@ -346,6 +345,7 @@ private:
                     request->texture_ = std::move(texture);
                     if (!request->texture_) {
                         request->error_ = error;
+                        request->body_.clear();
                     }
                     request->done_ = true;
                     finished_.push_back(request);
