@@ -127,6 +127,11 @@ void ScenarioRunner::Register(const std::string& name, Command command) {
     Commands()[name] = std::move(command);
 }
 
+static std::vector<std::function<void(ScenarioRunner&, ScenarioRunner::Line&)>> lineFilters;
+void ScenarioRunner::AddLineFilter(std::function<void(ScenarioRunner&, Line&)> filter) {
+    lineFilters.push_back(std::move(filter));
+}
+
 void ScenarioRunner::StepFrames(int count) {
     for (int i = 0; i < count && game_.Running(); ++i) {
         frame_(FrameDelta());
@@ -161,6 +166,7 @@ int ScenarioRunner::RunFile(const std::filesystem::path& script) {
 }
 
 int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
+    label_ = label;
     std::vector<Line> lines;
     std::istringstream in(text);
     std::string raw;
@@ -220,7 +226,11 @@ std::string ScenarioRunner::Execute(const Line& line) {
     if (!game_.Running()) {
         return "the game is not running";
     }
-    return Commands().at(line.command)(*this, line);
+    Line filtered = line;
+    for (auto& filter : lineFilters) {
+        filter(*this, filtered);
+    }
+    return Commands().at(line.command)(*this, filtered);
 }
 
 // ---------------------------------------------------------------- addressing

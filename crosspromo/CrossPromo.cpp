@@ -16,6 +16,11 @@ void CrossPromo::Reflect(Reflector<CrossPromo>& r) {
 }
 
 void CrossPromo::Start() {
+    // A scene may carry its own entry for its buttons to call; only the first one survives, so
+    // visits do not pile up copies.
+    if (instance && instance.get() != this) {
+        return;
+    }
     instance = this;
     DontDestroyOnLoad(gameObject());
 }

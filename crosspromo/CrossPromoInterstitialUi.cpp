@@ -55,7 +55,9 @@ void CrossPromoInterstitialUi::Start() {
         return;
     }
     if (templateAd) {
-        if (templateAd->gameObject()->activeInHierarchy()) {
+        // A unit placed in the window and switched on is used as it is; the window's own canvas
+        // is hidden by now, so the unit's own switch is what tells.
+        if (templateAd->gameObject()->activeSelf()) {
             _ad = templateAd.get();
         } else {
             GameObject* copy = Runtime::Current().Instantiate(

@@ -68,7 +68,8 @@ Task<> CrossPromoUi::StartUp() {
         Show(rootUnit, false);
     }
     Show(rootLoading, true);
-    co_await WaitUntil{[this] { return !_service || !_service->IsLoading(); }};
+    WaitUntil until1{[this] { return !_service || !_service->IsLoading(); }};
+    co_await until1;
     if (_service && _service->IsPromoReady()) {
         Show(rootLoading, false);
         onLoadingComplete.Invoke();

@@ -177,7 +177,8 @@ void Quorvant::FillStockParameters(QvParameters& p) {
 }
 
 Task<> Quorvant::OpenSession(std::string key, std::string appId, std::string storeId) {
-    co_await WaitUntil{[this] { return !_initBusy; }};
+    WaitUntil until1{[this] { return !_initBusy; }};
+    co_await until1;
     _initBusy = true;
     if (AreSettingsValid()) {
         _initBusy = false;
@@ -192,7 +193,8 @@ Task<> Quorvant::OpenSession(std::string key, std::string appId, std::string sto
                 answered = true;
             });
         if (taken) {
-            co_await WaitUntil{[&answered] { return answered; }};
+            WaitUntil until2{[&answered] { return answered; }};
+            co_await until2;
             _adId = id;
             adIdObtained_ = true;
         }
@@ -222,7 +224,8 @@ Task<> Quorvant::OpenSession(std::string key, std::string appId, std::string sto
     FillStockParameters(headers);
     AddHeaders(*request, headers);
     request->Send();
-    co_await WaitUntil{[request] { return request->isDone(); }};
+    WaitUntil until3{[request] { return request->isDone(); }};
+    co_await until3;
 
     auto settings = std::make_shared<QvSessionSettings>();
     Json json;

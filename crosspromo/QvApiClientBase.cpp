@@ -106,7 +106,8 @@ Task<> QvApiClientBase::SendApiRequest(std::string url, QvParameters parameters,
         }
     }
     request->Send();
-    co_await WaitUntil{[request] { return request->isDone(); }};
+    WaitUntil until1{[request] { return request->isDone(); }};
+    co_await until1;
     if (!request->succeeded()) {
         fail(request->responseCode(), QvApiRequestError::ERR_HTTP, request->error());
         co_return;
@@ -119,7 +120,8 @@ Task<> QvApiClientBase::SendApiRequest(std::string url, QvParameters parameters,
 Task<> QvApiClientBase::SendImageRequest(std::string url, PictureSuccess success, Failure failure) {
     auto request = WebRequest::GetPicture(std::move(url));
     request->Send();
-    co_await WaitUntil{[request] { return request->isDone(); }};
+    WaitUntil until2{[request] { return request->isDone(); }};
+    co_await until2;
     if (!request->succeeded()) {
         if (failure) {
             failure({request->responseCode(), QvApiRequestError::ERR_HTTP, request->error()});

@@ -68,10 +68,11 @@ Task<std::shared_ptr<Texture>> LoadIcon(int index) {
                                     result->texture = std::move(texture);
                                     result->done = true;
                                 });
-    co_await WaitUntil{[result] {
+    WaitUntil until1{[result] {
         Picture::CollectDecoded();
         return result->done;
     }};
+    co_await until1;
     co_return SelfCrossPromoUtils::SpriteFromTex2d(result->texture);
 }
 
@@ -176,7 +177,8 @@ SelfCrossPromotionHandler::parseResponse(const std::string& json) {
 Task<> SelfCrossPromotionHandler::DownloadJsonDescriptor() {
     auto request = WebRequest::Get(configFileUrl);
     request->Send();
-    co_await WaitUntil{[request] { return request->isDone(); }};
+    WaitUntil until2{[request] { return request->isDone(); }};
+    co_await until2;
     if (!request->succeeded()) {
         Log::Error("SelfCrossPromo: WWW error: " + request->error());
         co_return;
@@ -259,7 +261,8 @@ Task<bool> SelfCrossPromotionHandler::downloadImage(int index) {
     // Fetched as a picture: bytes that do not decode never replace a cached icon.
     auto request = WebRequest::GetPicture(item.IconUrl());
     request->Send();
-    co_await WaitUntil{[request] { return request->isDone(); }};
+    WaitUntil until3{[request] { return request->isDone(); }};
+    co_await until3;
     if (!request->succeeded()) {
         Log::Error("SelfCrossPromo: WWW error: " + request->error());
         co_return false;
