@@ -99,6 +99,9 @@ private:
     WebEngine() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
+        // A burst of requests (a catalogue's icons) opens a few connections at a time, so no
+        // single frame pays for setting up all of them.
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, 6L);
     }
 
     static double DefaultNow() {
