@@ -164,7 +164,7 @@ def publisher_service():
         obj("RootUnit", [stretch(), {"type": "Image", "color": "#000000"},
                          {"type": "Button"}], [
             raw_image("Back"),
-            raw_image("Front", (900, 506), False),
+            raw_image("Front", (300, 169), False),  # drawn at the unit's scale (width / 300)
             raw_image("Overlay"),
             text("AdLabel", "AD", (420, 230), (60, 30), 20, YELLOW, bold=True),
             obj("Fade", [stretch(), {"type": "Image", "color": "#000000",
