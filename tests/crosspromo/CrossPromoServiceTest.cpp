@@ -174,6 +174,23 @@ TEST_F(CrossPromoServiceTest, AnUnresolvedDynamicPlaceholderIsPickedThreeTimesTh
     EXPECT_FALSE(service_->IsLoading());
 }
 
+TEST_F(CrossPromoServiceTest, EachDisplayReportsAnImpressionOfTheReadyPromotion) {
+    GiveSession();
+    server_.Set("/cp/TrackImpression", Route::Ok("{}"));
+    server_.Set("/cp/StartSession", Route::Of(LocalWebServer::Behaviour::Stall));
+    rt_.Frame(
+        kFrame); // Start: the list request stays unanswered, so nothing replaces the promotion
+    auto ready = Item("qv-a", "com.a", 1);
+    ready->campaign = "winter";
+    service_->_cpCached = ready;
+    service_->_cached = true;
+    EXPECT_EQ(service_->DisplayCachedPromo(), ready);
+    EXPECT_EQ(service_->DisplayCachedPromo(), ready);
+    Run(1);
+    EXPECT_EQ(server_.RequestCount("/cp/TrackImpression"), 2);
+    EXPECT_EQ(server_.LastHeaders("/cp/TrackImpression").find("campaign")->second, "winter");
+}
+
 TEST_F(CrossPromoServiceTest, ASecondPublisherObjectDestroysItself) {
     GameObject* second = rt_.CreateObject("Quorvant2");
     second->AddComponent<Quorvant>();
