@@ -9,40 +9,6 @@
 
 namespace cd {
 
-// One promotion, as the publisher's service lists it, with its pictures once downloaded.
-struct CrossPromoItem {
-    std::string qvAppid;
-    std::string storeAppId;
-    std::string placementType;
-    std::string imageUrl;
-    std::string imageEffectUrl;
-    std::string imageOverlayUrl;
-    std::string clickUrl;
-    std::string creative;
-    std::string campaign;
-    bool adLabel = true;
-    int instances = 1;
-    int duration = 60;
-    std::string adDevId;
-    float cpm = 0;
-    std::string medium = "cp";
-    std::shared_ptr<Texture> imageTexture;
-    std::shared_ptr<Texture> imageEffectTexture;
-    std::shared_ptr<Texture> imageOverlayTexture;
-};
-
-// The promotion list of a session. `items` holds each entry once per weight after filtering,
-// so entries may share an item.
-struct CrossPromoSet {
-    std::string appid;
-    std::string refresh;
-    std::string order;
-    std::vector<std::shared_ptr<CrossPromoItem>> items;
-};
-
-bool FromJson(const Json& json, CrossPromoItem& out, std::string& error);
-bool FromJson(const Json& json, CrossPromoSet& out, std::string& error);
-
 // The client of the publisher's cross-promotion sub-service: fetches the list, drops this app
 // and installed apps, picks a promotion at random by weight, downloads its pictures and keeps
 // one promotion ready; reports impressions and clicks.

@@ -65,7 +65,8 @@ bool QvJson::ReadFloat(const Json& object, const char* key, float& out, std::str
 bool QvJson::ParseObject(const std::string& text, Json& out, std::string& error) {
     try {
         out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax: a number too large for its type ("1E999") is refused the same way.
         error = e.what();
         return false;
     }
@@ -101,6 +102,52 @@ bool FromJson(const Json& json, QvSessionSettings& out, std::string& error) {
             return false;
         }
         out.services.push_back(std::move(service));
+    }
+    return true;
+}
+
+bool FromJson(const Json& json, CrossPromoItem& out, std::string& error) {
+    if (!json.is_object()) {
+        error = "a promotion is not an object";
+        return false;
+    }
+    return QvJson::ReadString(json, "qvAppid", out.qvAppid, error) &&
+           QvJson::ReadString(json, "storeAppId", out.storeAppId, error) &&
+           QvJson::ReadString(json, "placementType", out.placementType, error) &&
+           QvJson::ReadString(json, "imageUrl", out.imageUrl, error) &&
+           QvJson::ReadString(json, "imageEffectUrl", out.imageEffectUrl, error) &&
+           QvJson::ReadString(json, "imageOverlayUrl", out.imageOverlayUrl, error) &&
+           QvJson::ReadString(json, "clickUrl", out.clickUrl, error) &&
+           QvJson::ReadString(json, "creative", out.creative, error) &&
+           QvJson::ReadString(json, "campaign", out.campaign, error) &&
+           QvJson::ReadBool(json, "adLabel", out.adLabel, error) &&
+           QvJson::ReadInt(json, "instances", out.instances, error) &&
+           QvJson::ReadInt(json, "duration", out.duration, error) &&
+           QvJson::ReadString(json, "adDevId", out.adDevId, error) &&
+           QvJson::ReadFloat(json, "cpm", out.cpm, error) &&
+           QvJson::ReadString(json, "medium", out.medium, error);
+}
+
+bool FromJson(const Json& json, CrossPromoSet& out, std::string& error) {
+    if (!QvJson::ReadString(json, "appid", out.appid, error) ||
+        !QvJson::ReadString(json, "refresh", out.refresh, error) ||
+        !QvJson::ReadString(json, "order", out.order, error)) {
+        return false;
+    }
+    auto it = json.find("items");
+    if (it == json.end()) {
+        return true;
+    }
+    if (!it->is_array()) {
+        error = "\"items\" is not a list";
+        return false;
+    }
+    for (const Json& entry : *it) {
+        auto item = std::make_shared<CrossPromoItem>();
+        if (!FromJson(entry, *item, error)) {
+            return false;
+        }
+        out.items.push_back(std::move(item));
     }
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/render/Texture.h"
 #include "platform/runtime/Json.h"
 
 namespace cd {
@@ -63,6 +65,40 @@ bool ReadFloat(const Json& object, const char* key, float& out, std::string& err
 // Parses `text` into a JSON object; false with the reader's message otherwise.
 bool ParseObject(const std::string& text, Json& out, std::string& error);
 } // namespace QvJson
+
+// One promotion, as the publisher's service lists it, with its pictures once downloaded.
+struct CrossPromoItem {
+    std::string qvAppid;
+    std::string storeAppId;
+    std::string placementType;
+    std::string imageUrl;
+    std::string imageEffectUrl;
+    std::string imageOverlayUrl;
+    std::string clickUrl;
+    std::string creative;
+    std::string campaign;
+    bool adLabel = true;
+    int instances = 1;
+    int duration = 60;
+    std::string adDevId;
+    float cpm = 0;
+    std::string medium = "cp";
+    std::shared_ptr<Texture> imageTexture;
+    std::shared_ptr<Texture> imageEffectTexture;
+    std::shared_ptr<Texture> imageOverlayTexture;
+};
+
+// The promotion list of a session. `items` holds each entry once per weight after filtering,
+// so entries may share an item.
+struct CrossPromoSet {
+    std::string appid;
+    std::string refresh;
+    std::string order;
+    std::vector<std::shared_ptr<CrossPromoItem>> items;
+};
+
+bool FromJson(const Json& json, CrossPromoItem& out, std::string& error);
+bool FromJson(const Json& json, CrossPromoSet& out, std::string& error);
 
 bool FromJson(const Json& json, QvServiceDefinition& out, std::string& error);
 bool FromJson(const Json& json, QvSessionSettings& out, std::string& error);

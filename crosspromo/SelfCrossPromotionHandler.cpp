@@ -1,6 +1,5 @@
 #include "crosspromo/SelfCrossPromotionHandler.h"
 
-#include <charconv>
 #include <random>
 
 #include "crosspromo/SelfCrossPromoUtils.h"
@@ -16,34 +15,6 @@ namespace cd {
 namespace {
 
 StaticReset resetUpdatesChecked([] { SelfCrossPromotionHandler::_updatesChecked = false; });
-
-// The version is read from the value's text as a whole number: 7 and "7" read 7; 7.5, "x", a
-// list or a missing key read 0.
-int WholeNumberOf(const Json& value) {
-    if (value.is_number_integer()) {
-        int64_t v = value.get<int64_t>();
-        return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : 0;
-    }
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        int out = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && end == text.data() + text.size() ? out : 0;
-    }
-    return 0;
-}
-
-bool ReadText(const Json& item, const char* key, std::string& out) {
-    auto it = item.find(key);
-    if (it == item.end() || it->is_null()) {
-        return true;
-    }
-    if (!it->is_string()) {
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
 
 const char* PlatformSuffix() {
     return Application::platform() == RuntimePlatform::IPhonePlayer
@@ -97,14 +68,6 @@ void SelfCrossPromotionHandler::Reflect(Reflector<SelfCrossPromotionHandler>& r)
         .Op("checkForUpdates", &SelfCrossPromotionHandler::checkForUpdates);
 }
 
-void SelfCrossPromotionHandler::AppItem::Print() const {
-    Log::Info("Title: " + AppTitle_ + ", icon url: " + IconUrl_ + ", id: " + Id_);
-}
-
-void SelfCrossPromotionHandler::CrossPromoDescriptor::Print() const {
-    Log::Info("Version: " + std::to_string(Version) + ", AppsCount: " + std::to_string(AppsCount));
-}
-
 void SelfCrossPromotionHandler::Info(const std::string& line) const {
     if (logOn) {
         Log::Info(line);
@@ -143,34 +106,10 @@ void SelfCrossPromotionHandler::loadConfig() {
 
 std::shared_ptr<SelfCrossPromotionHandler::CrossPromoDescriptor>
 SelfCrossPromotionHandler::parseResponse(const std::string& json) {
-    auto fail = [] {
+    auto desc = ReadCrossPromoDescriptor(json, std::string(KEY_APPLIST) + PlatformSuffix());
+    if (!desc) {
         Log::Error("SelfCrossPromo: Json parse error");
-        return nullptr;
-    };
-    Json root = Json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        return fail();
     }
-    auto desc = std::make_shared<CrossPromoDescriptor>();
-    if (auto v = root.find(KEY_VERSION); v != root.end()) {
-        desc->Version = WholeNumberOf(*v);
-    }
-    auto list = root.find(std::string(KEY_APPLIST) + PlatformSuffix());
-    if (list != root.end()) {
-        if (!list->is_array() || list->size() > static_cast<size_t>(kMaxApps)) {
-            return fail();
-        }
-        desc->Items.reserve(list->size());
-        for (const Json& node : *list) {
-            AppItem item;
-            if (!node.is_object() || !ReadText(node, "AppTitle", item.AppTitle_) ||
-                !ReadText(node, "IconUrl", item.IconUrl_) || !ReadText(node, "Id", item.Id_)) {
-                return fail();
-            }
-            desc->Items.push_back(std::move(item));
-        }
-    }
-    desc->AppsCount = static_cast<int>(desc->Items.size());
     return desc;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crosspromo/CrossPromoDescriptor.h"
 #include "platform/runtime/Component.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -21,29 +22,9 @@ public:
     static constexpr const char* KEY_APPLIST = "AppsList";
     static constexpr const char* KEY_IOS = "-iOS";
     static constexpr const char* KEY_ANDROID = "-Android";
-    // More apps than a window could ever rotate through is a broken descriptor, not a catalogue.
-    static constexpr int kMaxApps = 1000;
-
-    class AppItem {
-    public:
-        const std::string& AppTitle() const { return AppTitle_; }
-        const std::string& IconUrl() const { return IconUrl_; }
-        const std::string& Id() const { return Id_; }
-        void Print() const;
-
-    private:
-        friend class SelfCrossPromotionHandler;
-        std::string AppTitle_;
-        std::string IconUrl_;
-        std::string Id_;
-    };
-
-    struct CrossPromoDescriptor {
-        int AppsCount = 0;
-        int Version = 0;
-        std::vector<AppItem> Items;
-        void Print() const;
-    };
+    using AppItem = cd::AppItem;
+    using CrossPromoDescriptor = cd::CrossPromoDescriptor;
+    static constexpr int kMaxApps = cd::CrossPromoDescriptor::kMaxApps;
 
     bool logOn = false;
     std::string configFileUrl;

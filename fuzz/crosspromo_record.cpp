@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "crosspromo/CrossPromoService.h"
 #include "crosspromo/QvRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -117,6 +117,25 @@ uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+// Every PNG chunk must lie within the bytes: the decoder reserves a chunk's stated length before
+// reading it, so a small file claiming a 2 GB chunk would take 2 GB.
+bool PngChunksFit(std::span<const uint8_t> bytes) {
+    size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        uint64_t length = BigEndian32(&bytes[at]);
+        bool end = std::equal(bytes.begin() + static_cast<long>(at) + 4,
+                              bytes.begin() + static_cast<long>(at) + 8, "IEND");
+        if (at + 12 + length > bytes.size()) {
+            return false;
+        }
+        at += 12 + length;
+        if (end) {
+            return true;
+        }
+    }
+    return at == bytes.size();
+}
+
 // The size a PNG's header states is read directly: the decoder's own header reading refuses a
 // huge PNG with a reason that later format probes overwrite.
 bool ReadSize(std::span<const uint8_t> bytes, int& w, int& h) {
@@ -149,6 +168,10 @@ std::shared_ptr<Texture> Picture::Decode(std::span<const uint8_t> bytes, std::st
         error = "the picture's header claims " + std::to_string(w) + "x" + std::to_string(h) +
                 " pixels, a size over " + std::to_string(kMaxDimension) + "x" +
                 std::to_string(kMaxDimension);
+        return nullptr;
+    }
+    if (bytes[0] == 0x89 && !PngChunksFit(bytes)) {
+        error = "the picture is cut short or corrupt";
         return nullptr;
     }
     return Texture::Decode(bytes, error);

@@ -104,11 +104,14 @@ TEST_F(CrossPromoServiceTest, RequestsFailWithTheirCodes) {
     };
     server_.Set("/cp/Record", Route::Ok(R"({"instances": "many"})"));
     server_.Set("/cp/Down", Route::Status(503));
+    server_.Set("/cp/Overflow", Route::Ok(R"({"cpm": 1E999})"));
     Case cases[] = {
         {"no session", [] {}, "Record", QvApiRequestError::ERR_NOT_INITIALIZED, 0, 10.1},
         {"service not in the session", [this] { GiveSession("other"); }, "Record",
          QvApiRequestError::ERR_SERVICE_NOT_AVAILABLE, 0, 0.1},
         {"mistyped record", [this] { GiveSession(); }, "Record",
+         QvApiRequestError::ERR_JSON_PARSE_ERROR, 200, 1},
+        {"number too large", [this] { GiveSession(); }, "Overflow",
          QvApiRequestError::ERR_JSON_PARSE_ERROR, 200, 1},
         {"server error", [this] { GiveSession(); }, "Down", QvApiRequestError::ERR_HTTP, 503, 1},
     };

@@ -33,6 +33,7 @@ TEST(SelfCrossPromotionHandler, DescriptorsParseAsTheirFormatSays) {
         {R"({"Version": 3, "AppsList-Android": [{"Id": "a"})", false, 0, 0},
         {"<html>Not found</html>", false, 0, 0},
         {"[1, 2]", false, 0, 0},
+        {R"({"Version": 1E999})", false, 0, 0},
         {hundredThousand, false, 0, 0},
     };
     for (const Case& c : cases) {
