@@ -125,21 +125,16 @@ Task<> CrossPromoService::Prepare(int retry, bool isRetry) {
 }
 
 Task<> CrossPromoService::ResolveDynamic() {
-    bool answered = false;
     co_await SendApiRequest<CrossPromoItem>(
         "DynamicAd", {},
-        [this, &answered](CrossPromoItem item) {
-            answered = true;
+        [this](CrossPromoItem item) {
             if (!IsInstalled(item.qvAppid, item.storeAppId)) {
                 _cpWorker = std::make_shared<CrossPromoItem>(std::move(item));
             } else {
                 _cpWorker->adDevId = "";
             }
         },
-        [this, &answered](const QvApiRequestError&) {
-            answered = true;
-            _cpWorker->adDevId = "";
-        });
+        [this](const QvApiRequestError&) { _cpWorker->adDevId = ""; });
 }
 
 Task<> CrossPromoService::DownloadPicture(std::string url) {

@@ -427,7 +427,7 @@ def main_menu():
              "Stars": [S + "Star%d" % (i + 1) for i in range(5)]},
         ]),
         event_system(),
-        obj("SelfCrossPromo", [{"type": "SelfCrossPromotionHandler", "logOn": True,
+        obj("SelfCrossPromo", [{"type": "SelfCrossPromotionHandler", "logOn": False,
                                 "configFileUrl": build_setting("SelfCrossPromoConfigUrl"),
                                 "PromoImage": "/Canvas/MoreApps/PromoImage",
                                 "PlayBtn": "/Canvas/MoreApps/PromoImage",
