@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Runtime.h"
 
@@ -230,6 +231,8 @@ std::string ScenarioRunner::Execute(const Line& line) {
     for (auto& filter : lineFilters) {
         filter(*this, filtered);
     }
+    // A command is one event: what it writes, or makes the game write, commits as it returns.
+    CommitScope scope;
     return Commands().at(line.command)(*this, filtered);
 }
 
@@ -504,7 +507,6 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
         return op + " needs an argument";
     }
     info->call(c, arg);
-    Prefs::CommitPending();
     return "";
 });
 
@@ -615,7 +617,6 @@ ScenarioCommand prefInt("pref-int", [](ScenarioRunner& r, const Line& l) -> std:
         return "usage: pref-int KEY V";
     }
     r.game().store().SetInt(l.args[0], v);
-    r.game().store().CommitPending();
     return "";
 });
 
@@ -624,7 +625,6 @@ ScenarioCommand prefStr("pref-str", [](ScenarioRunner& r, const Line& l) -> std:
         return e;
     }
     r.game().store().SetString(l.args[0], l.args[1]);
-    r.game().store().CommitPending();
     return "";
 });
 

@@ -8,6 +8,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/RuntimeWatch.h"
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/web/Picture.h"
 #include "platform/web/WebRules.h"
@@ -370,7 +371,7 @@ private:
         finished_.clear();
         for (auto& request : finished) {
             if (auto callback = std::move(request->onDone_)) {
-                // commit scope
+                CommitScope scope;
                 callback(*request);
             }
         }
