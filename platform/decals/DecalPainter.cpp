@@ -81,33 +81,49 @@ enum class Mode { Paint, Restore };
 
 struct Blend {
     Mode mode;
-    float alpha;
-    Color color;
+    int strength; // the stamp's alpha x option alpha (x colour alpha when painting), 0..256
+    int color[3]; // the paint colour, 0..256 a channel
     const uint8_t* original;
 };
 
-// Blends one texel with the stamp's texel at strength = stamp alpha x option alpha.
-inline void BlendTexel(uint8_t* dst, const uint8_t* brush, size_t index, const Blend& b) {
-    float k = brush[3] * (1.0f / 255.0f) * b.alpha;
-    if (k <= 0) {
+// The x range [from, to] of a row in which lo <= f0 + fx * (x - x0) < hi, narrowed in place.
+void Narrow(float f0, float fx, float lo, float hi, int x0, float& from, float& to) {
+    if (std::fabs(fx) < 1e-12f) {
+        if (f0 < lo || f0 >= hi) {
+            to = from - 1;
+        }
+        return;
+    }
+    float a = x0 + (lo - f0) / fx, b = x0 + (hi - f0) / fx;
+    if (fx < 0) {
+        std::swap(a, b);
+    }
+    from = std::max(from, a);
+    to = std::min(to, b);
+}
+
+// Blends one texel towards the stamp's colour (or the original texel) by the stamp texel's
+// alpha times the stamp's strength, in fixed point.
+inline void BlendTexel(uint8_t* dst, const uint8_t* brush, const uint8_t* from, const Blend& b) {
+    int k = (brush[3] * b.strength + 127) / 255;
+    if (k == 0) {
         return;
     }
     if (b.mode == Mode::Paint) {
-        k *= b.color.a;
-        float target[3] = {brush[0] * b.color.r, brush[1] * b.color.g, brush[2] * b.color.b};
         for (int c = 0; c < 3; ++c) {
-            dst[c] = static_cast<uint8_t>(dst[c] + (target[c] - dst[c]) * k + 0.5f);
+            int target = (brush[c] * b.color[c] + 128) >> 8;
+            dst[c] = static_cast<uint8_t>(dst[c] + (((target - dst[c]) * k) >> 8));
         }
     } else {
-        const uint8_t* from = b.original + index;
         for (int c = 0; c < 4; ++c) {
-            dst[c] = static_cast<uint8_t>(dst[c] + (from[c] - dst[c]) * k + 0.5f);
+            dst[c] = static_cast<uint8_t>(dst[c] + (((from[c] - dst[c]) * k) >> 8));
         }
     }
 }
 
 // One triangle, in texture space: the stamp's coordinates are an affine function of the texel
-// position inside it, so each texel costs a few additions.
+// position inside it, so each row's texels under both the triangle and the stamp form one span,
+// found up front, and each texel in it costs a few additions and one blend.
 void RasterTriangle(Texture& canvas, const Texture& brush, const Vec2 t[3], const Vec2 b[3],
                     const Blend& blend) {
     float v0x = t[1].x - t[0].x, v0y = t[1].y - t[0].y;
@@ -127,20 +143,6 @@ void RasterTriangle(Texture& canvas, const Texture& brush, const Vec2 t[3], cons
 
     float minX = std::min({t[0].x, t[1].x, t[2].x}), maxX = std::max({t[0].x, t[1].x, t[2].x});
     float minY = std::min({t[0].y, t[1].y, t[2].y}), maxY = std::max({t[0].y, t[1].y, t[2].y});
-    // Narrow the box to the stamp's square, the corners of which map back through the inverse.
-    float det = ux * vy - uy * vx;
-    if (std::fabs(det) > 1e-12f) {
-        float sMinX = 1e30f, sMaxX = -1e30f, sMinY = 1e30f, sMaxY = -1e30f;
-        for (auto [cu, cv] : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
-            float du = cu - b[0].x, dv = cv - b[0].y;
-            float px = t[0].x + (vy * du - uy * dv) / det;
-            float py = t[0].y + (-vx * du + ux * dv) / det;
-            sMinX = std::min(sMinX, px), sMaxX = std::max(sMaxX, px);
-            sMinY = std::min(sMinY, py), sMaxY = std::max(sMaxY, py);
-        }
-        minX = std::max(minX, sMinX), maxX = std::min(maxX, sMaxX);
-        minY = std::max(minY, sMinY), maxY = std::min(maxY, sMaxY);
-    }
     int x0 = std::max(0, static_cast<int>(std::floor(minX)));
     int x1 = std::min(canvas.width() - 1, static_cast<int>(std::ceil(maxX)));
     int y0 = std::max(0, static_cast<int>(std::floor(minY)));
@@ -148,26 +150,35 @@ void RasterTriangle(Texture& canvas, const Texture& brush, const Vec2 t[3], cons
     if (x0 > x1 || y0 > y1) {
         return;
     }
-    constexpr float kEdge = -1e-4f;
+    constexpr float kEdge = 1e-4f;
     const int bw = brush.width(), bh = brush.height();
     const uint8_t* brushPixels = brush.pixels().data();
     uint8_t* pixels = canvas.mutablePixels();
-    const int width = canvas.width();
+    const size_t width = static_cast<size_t>(canvas.width());
     for (int y = y0; y <= y1; ++y) {
         float py = y + 0.5f - t[0].y;
         float px = x0 + 0.5f - t[0].x;
         float w1 = w1x * px + w1y * py, w2 = w2x * px + w2y * py;
         float u = b[0].x + ux * px + uy * py, v = b[0].y + vx * px + vy * py;
-        size_t index = (static_cast<size_t>(y) * width + x0) * 4;
-        for (int x = x0; x <= x1; ++x, index += 4) {
-            if (w1 >= kEdge && w2 >= kEdge && w1 + w2 <= 1 - kEdge && u >= 0 && u < 1 && v >= 0 &&
-                v < 1) {
-                int bx = std::min(bw - 1, static_cast<int>(u * bw));
-                int by = std::min(bh - 1, static_cast<int>(v * bh));
-                BlendTexel(pixels + index, brushPixels + (static_cast<size_t>(by) * bw + bx) * 4,
-                           index, blend);
-            }
-            w1 += w1x, w2 += w2x, u += ux, v += vx;
+        float from = static_cast<float>(x0), to = static_cast<float>(x1);
+        Narrow(w1, w1x, -kEdge, 2, x0, from, to);
+        Narrow(w2, w2x, -kEdge, 2, x0, from, to);
+        Narrow(w1 + w2, w1x + w2x, -1, 1 + kEdge, x0, from, to);
+        Narrow(u, ux, 0, 1, x0, from, to);
+        Narrow(v, vx, 0, 1, x0, from, to);
+        int xa = std::max(x0, static_cast<int>(std::ceil(from)));
+        int xb = std::min(x1, static_cast<int>(std::floor(to)));
+        if (xa > xb) {
+            continue;
+        }
+        float su = (u + ux * (xa - x0)) * bw, sv = (v + vx * (xa - x0)) * bh;
+        float dsu = ux * bw, dsv = vx * bh;
+        size_t index = (static_cast<size_t>(y) * width + xa) * 4;
+        for (int x = xa; x <= xb; ++x, index += 4, su += dsu, sv += dsv) {
+            int bx = std::clamp(static_cast<int>(su), 0, bw - 1);
+            int by = std::clamp(static_cast<int>(sv), 0, bh - 1);
+            BlendTexel(pixels + index, brushPixels + (static_cast<size_t>(by) * bw + bx) * 4,
+                       blend.original + index, blend);
         }
     }
 }
@@ -191,7 +202,13 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
             std::max(1e-4f, options.size.value_or(1) * 0.5f),
             std::cos(angle),
             std::sin(angle)};
-    Blend blend{mode, alpha, options.color.value_or(Color::white()), surface->original.data()};
+    Color color = options.color.value_or(Color::white());
+    float strength = alpha * (mode == Mode::Paint ? Mathf::Clamp01(color.a) : 1.0f);
+    auto fixed = [](float f) { return static_cast<int>(std::lround(Mathf::Clamp01(f) * 256)); };
+    Blend blend{mode,
+                fixed(strength),
+                {fixed(color.r), fixed(color.g), fixed(color.b)},
+                surface->original.data()};
 
     const Transform& frame = target.transform();
     std::vector<Vector3> world(mesh->vertices.size());
