@@ -279,7 +279,7 @@ def cameras():
                            {"type": "AudioListener"},
                            {"type": "DragMouseOrbitAutomated", "target": "/OrbitTarget",
                             "Layermask": 1 << WALL_LAYER}],
-              position=orbit_pos, rotation=(10, 0, 0)),
+              position=orbit_pos, rotation=(12, 35, 0)),
         thing("AnimCam", [{"type": "Camera", "fieldOfView": 50, "clearFlags": "SolidColor",
                            "backgroundColor": "#1A1D24", "farClipPlane": 200},
                           {"type": "OcrevaCameraLerping", "lerpTime": 2.5, "QuatLerpTime": 2.5,
