@@ -4,6 +4,7 @@
 #include <cassert>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/SceneBuilder.h"
 #include "platform/store/Store.h"
@@ -846,10 +847,9 @@ bool Runtime::BuildScene(const std::string& name, SceneBuilder& builder, const J
         return false;
     }
     Json data;
-    try {
-        data = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        builder.Fail(e.what());
+    std::string error;
+    if (!ParseJson(*text, data, error)) {
+        builder.Fail(error);
         return false;
     }
     return builder.BuildScene(data);
@@ -925,10 +925,9 @@ void Runtime::AdvanceAsyncLoads() {
             asyncLoads_.erase(asyncLoads_.begin());
             return;
         }
-        try {
-            load->data = std::make_shared<Json>(Json::parse(*text));
-        } catch (const Json::parse_error& e) {
-            Log::Error("Scene '" + load->sceneName + "' refused: " + load->file + ": " + e.what());
+        load->data = std::make_shared<Json>();
+        if (std::string error; !ParseJson(*text, *load->data, error)) {
+            Log::Error("Scene '" + load->sceneName + "' refused: " + load->file + ": " + error);
             load->failed = true;
             asyncLoads_.erase(asyncLoads_.begin());
             return;

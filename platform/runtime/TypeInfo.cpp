@@ -46,6 +46,15 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
+const MemberInfo* StructInfo::FindMember(std::string_view memberName) const {
+    for (const MemberInfo& m : members) {
+        if (m.name == memberName) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
 const OpInfo* TypeInfo::FindOp(std::string_view opName) const {
     for (const TypeInfo* t = this; t; t = t->base) {
         for (const OpInfo& op : t->ops) {
