@@ -161,7 +161,7 @@ concept ReflectedStruct =
 // Declares a type's reflected fields and operations, in its static Reflect function:
 //   static void Reflect(Reflector<Splash>& r) { r.Field("loading", &Splash::loading); }
 // or, where the name in files is the member's own, with the macros below:
-//   CD_FIELDS(r, loading, bar);  CD_OPS(r, Play);  CD_FIELD(r, panel).Required();
+//   CD_FIELDS(r, loading, bar);  CD_OPS(r, Play);  CD_REQUIRED_FIELDS(r, panel);
 // The same works for a plain struct of fields (Reflector<SettingsPanel>).
 template <class T> class Reflector {
     static constexpr bool kComponent = std::is_base_of_v<Component, T>;
@@ -290,9 +290,12 @@ template <class T> const TypeInfo& RegisterType(const char* name) {
 // Several at once: `CD_FIELDS(r, LowText, MediumText, HighText);`
 #define CD_FIELDS(r, ...) CD_FOR_EACH_(CD_FIELD_STATEMENT_, r, __VA_ARGS__)
 #define CD_OPS(r, ...) CD_FOR_EACH_(CD_OP_STATEMENT_, r, __VA_ARGS__)
+// Fields a scene file must fill (see Reflector::Required).
+#define CD_REQUIRED_FIELDS(r, ...) CD_FOR_EACH_(CD_REQUIRED_STATEMENT_, r, __VA_ARGS__)
 
 #define CD_FIELD_STATEMENT_(r, member) CD_FIELD(r, member);
 #define CD_OP_STATEMENT_(r, fn) CD_OP(r, fn);
+#define CD_REQUIRED_STATEMENT_(r, member) CD_FIELD(r, member).Required();
 #define CD_PARENS_ ()
 #define CD_EXPAND_(...) CD_EXPAND3_(CD_EXPAND3_(CD_EXPAND3_(CD_EXPAND3_(__VA_ARGS__))))
 #define CD_EXPAND3_(...) CD_EXPAND2_(CD_EXPAND2_(CD_EXPAND2_(CD_EXPAND2_(__VA_ARGS__))))
