@@ -64,10 +64,13 @@ Component* NthComponent(GameObject* object, const TypeInfo& type, int n) {
 // Names the object being read for messages while it is read.
 class SceneBuilder::ObjectScope {
 public:
-    ObjectScope(SceneBuilder& b, GameObject* object, std::string_view name)
+    // `relativePath` is the object's path below the one read before ("" for that one itself).
+    ObjectScope(SceneBuilder& b, GameObject* object, std::string_view relativePath)
         : b_(b), savedObject_(b.object_), savedSize_(b.objectPath_.size()) {
-        b_.objectPath_ += '/';
-        b_.objectPath_ += name;
+        if (!relativePath.empty() || object != b.object_) {
+            b_.objectPath_ += '/';
+            b_.objectPath_ += relativePath;
+        }
         b_.object_ = object;
     }
     ~ObjectScope() {

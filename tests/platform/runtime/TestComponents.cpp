@@ -18,6 +18,17 @@ void Recorder::Reflect(Reflector<Recorder>& r) {
         .Op("Add", &Recorder::Add);
 }
 
+void Gauge::Reflect(Reflector<Gauge>& r) {
+    CD_FIELDS(r, needle, count);
+    CD_OP(r, Bump);
+}
+
+void Wired::Reflect(Reflector<Wired>& r) {
+    CD_REQUIRED_FIELDS(r, target);
+    CD_FIELDS(r, level, gauge);
+    CD_OPS(r, Raise);
+}
+
 void Recorder::Update() {
     ++updates;
     Note("Update");
@@ -31,5 +42,6 @@ void Recorder::Update() {
 
 CD_REGISTER(Recorder)
 CD_REGISTER(LateOnly)
+CD_REGISTER(Wired)
 
 } // namespace cd::test
