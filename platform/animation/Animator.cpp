@@ -11,14 +11,9 @@
 namespace cd {
 
 void Animator::Reflect(Reflector<Animator>& r) {
-    r.Field("states", &Animator::states)
-        .Field("transitions", &Animator::transitions)
-        .Field("defaultState", &Animator::defaultState)
-        .Field("applyRootMotion", &Animator::applyRootMotion)
-        .Field("updateMode", &Animator::updateMode)
-        .Field("speed", &Animator::speed)
-        .Field("currentState", &Animator::current_)
-        .Op("Play", &Animator::Play);
+    CD_FIELDS(r, states, transitions, defaultState, applyRootMotion, updateMode, speed);
+    r.Field("currentState", &Animator::current_);
+    CD_OPS(r, Play);
 }
 
 void Animator::OnEnable() {

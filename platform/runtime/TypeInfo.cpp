@@ -38,7 +38,7 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const TypeInfo* t = this; t; t = t->base) {
         for (const FieldInfo& f : t->fields) {
-            if (f.name == fieldName) {
+            if (f.name == fieldName || (!f.alias.empty() && f.alias == fieldName)) {
                 return &f;
             }
         }

@@ -34,6 +34,8 @@ struct FieldInfo {
     // A reference the component cannot work without: a scene file that leaves it empty is
     // refused at load.
     bool required = false;
+    // A second name files may use for it (an older name kept readable).
+    std::string alias = {};
 };
 
 struct OpInfo {
@@ -42,9 +44,6 @@ struct OpInfo {
     std::function<void(Component*, const OpArg&)> call;
 };
 
-// Everything the runtime knows of a component type: its name, base, factory, callbacks, and
-// reflected fields and operations. Declared once per type; used by the scene loader, the
-// bindings, copying and the scenario runner.
 // A field of a plain struct reflected as a value (see StructInfo).
 struct MemberInfo {
     std::string name;
@@ -69,6 +68,9 @@ struct StructInfo {
     const MemberInfo* FindMember(std::string_view memberName) const;
 };
 
+// Everything the runtime knows of a component type: its name, base, factory, callbacks, and
+// reflected fields and operations. Declared once per type; used by the scene loader, the
+// bindings, copying and the scenario runner.
 struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
@@ -203,6 +205,14 @@ public:
         } else {
             info_.members.back().required = true;
         }
+        return *this;
+    }
+
+    // Lets files name the field declared last by `other` as well.
+    Reflector& Alias(std::string other)
+        requires kComponent
+    {
+        info_.fields.back().alias = std::move(other);
         return *this;
     }
 

@@ -10,12 +10,8 @@ std::vector<std::string>& Journal() {
 }
 
 void Recorder::Reflect(Reflector<Recorder>& r) {
-    r.Field("other", &Recorder::other)
-        .Field("buddy", &Recorder::buddy)
-        .Field("list", &Recorder::list)
-        .Field("number", &Recorder::number)
-        .Op("Bump", &Recorder::Bump)
-        .Op("Add", &Recorder::Add);
+    CD_FIELDS(r, other, buddy, list, number);
+    CD_OPS(r, Bump, Add);
 }
 
 void Gauge::Reflect(Reflector<Gauge>& r) {
