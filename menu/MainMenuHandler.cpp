@@ -31,7 +31,9 @@ void OpenPage(const std::string& url) {
 } // namespace
 
 void MainMenuHandler::Reflect(Reflector<MainMenuHandler>& r) {
-    CD_FIELDS(r, ModesPanel, AboutUsPanel, RateUsPanel, SettingsPanel, BGPanel, ExitConfirmation);
+    // A panel left unwired would make its button do nothing at all.
+    CD_REQUIRED_FIELDS(r, ModesPanel, AboutUsPanel, RateUsPanel, SettingsPanel, BGPanel,
+                       ExitConfirmation);
     CD_OPS(r, PlayButton, FreeMode, TrafficMode, ModesBack, Garage, Settings, SettingsExit, AboutUs,
            AboutUsExit, RewardedVideo, Exit, ExitYes, ExitNO, RateUs, RateUsLater, Share, MoreGames,
            PrivacyPolicy, Garagedelay, Gameplaydelay);

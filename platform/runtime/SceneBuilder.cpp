@@ -114,6 +114,9 @@ void SceneBuilder::Fail(std::string message) {
 
 void SceneBuilder::DeferReference(std::string path,
                                   std::function<bool(GameObject*, std::string&)> assign) {
+    if (component_) {
+        deferredOf_[component_].push_back(deferred_.size());
+    }
     deferred_.push_back(Deferred{std::move(path), std::move(assign), object_, component_, field_});
 }
 
@@ -371,10 +374,14 @@ void SceneBuilder::SetField(Component* c, std::string_view fieldPath, const Json
     component_ = c;
     EnterField(fieldPath);
     // A value set a second time replaces the first, with the references it was waiting for.
-    std::erase_if(deferred_, [&](const Deferred& d) {
-        return d.component == c && d.field.starts_with(field_) &&
-               (d.field.size() == field_.size() || d.field[field_.size()] == '.');
-    });
+    if (auto pending = deferredOf_.find(c); pending != deferredOf_.end()) {
+        for (size_t i : pending->second) {
+            const std::string& f = deferred_[i].field;
+            if (f.starts_with(field_) && (f.size() == field_.size() || f[field_.size()] == '.')) {
+                deferred_[i].assign = nullptr;
+            }
+        }
+    }
     if (fieldPath == "enabled") {
         detail::JsonToBool(c->enabled_, value, *this);
     } else {
@@ -469,6 +476,9 @@ void SceneBuilder::ApplySet(GameObject* object, const Json& set) {
 
 void SceneBuilder::ResolveReferences() {
     for (Deferred& d : deferred_) {
+        if (!d.assign) {
+            continue; // replaced by a later value of the same field
+        }
         GameObject* target = Resolve(d.path);
         std::string error;
         if (!d.assign(target, error)) {
@@ -480,6 +490,7 @@ void SceneBuilder::ResolveReferences() {
         }
     }
     deferred_.clear();
+    deferredOf_.clear();
 }
 
 void SceneBuilder::CheckRequired() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/ValueType.h"
@@ -100,6 +101,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Deferred> deferred_;
+    std::unordered_map<Component*, std::vector<size_t>> deferredOf_;
 };
 
 } // namespace cd
