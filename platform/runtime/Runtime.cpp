@@ -707,7 +707,9 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
     };
     GameObject* root = copyTree(original, nullptr);
     root->set_name(original->name() + "(Clone)");
-    for (auto& [src, dst] : pairs) {
+    for (auto& pair : pairs) {
+        Component* src = pair.first;
+        Component* dst = pair.second;
         src->Type().ForEachField(
             [&](const FieldInfo& f) { f.type->Copy(f.address(dst), f.address(src), map); });
     }
