@@ -1,9 +1,9 @@
 #include "platform/runtime/Binding.h"
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 
@@ -21,6 +21,7 @@ void Binding::Invoke() const {
         Log::Error("A binding calls " + what + ", which " + object->Path() + " does not have");
         return;
     }
+    CommitScope scope;
     op->call(c, arg);
 }
 
@@ -28,13 +29,13 @@ void Event::Invoke() const {
     // Copies, so a listener may change the listeners it belongs to.
     auto bindingsNow = bindings;
     auto listenersNow = listeners_;
+    // One press is one event: every binding's and listener's writes land together.
+    CommitScope scope;
     for (const Binding& b : bindingsNow) {
         b.Invoke();
-        Prefs::CommitPending();
     }
     for (const auto& listener : listenersNow) {
         listener();
-        Prefs::CommitPending();
     }
 }
 
