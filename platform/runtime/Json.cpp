@@ -1,9 +1,31 @@
 #include "platform/runtime/Json.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace cd {
 namespace {
 
-struct TooDeep {};
+// The nesting depth of lists and objects in `j`, without recursion.
+int DepthOf(const Json& root) {
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [j, depth] = pending.back();
+        pending.pop_back();
+        if (!j->is_structured()) {
+            continue;
+        }
+        deepest = std::max(deepest, depth + 1);
+        for (const Json& child : *j) {
+            if (child.is_structured()) {
+                pending.emplace_back(&child, depth + 1);
+            }
+        }
+    }
+    return deepest;
+}
 
 // A cut may split a multi-byte character; the replacement handler keeps dump() from throwing.
 std::string Quoted(const std::string& s, size_t budget) {
@@ -43,28 +65,25 @@ void Excerpt(const Json& j, std::string& out, size_t budget, int depth) {
 } // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
-    // The parser itself keeps its own stack; stopping at the limit keeps a file of a million
-    // brackets from becoming a million nested values.
-    Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            depth >= kMaxJsonDepth) {
-            throw TooDeep{};
-        }
-        return true;
-    };
+    // The parser and the value's destructor keep stacks of their own, so any depth parses;
+    // the depth is checked after, without recursion, before anything walks the value.
     try {
-        out = Json::parse(text.begin(), text.end(), limit);
-        return true;
-    } catch (const TooDeep&) {
-        error = "lists and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+        out = Json::parse(text.begin(), text.end());
     } catch (const Json::out_of_range& e) {
         error = std::string("a number too large: ") + e.what();
+        out = nullptr;
+        return false;
     } catch (const std::exception& e) {
         error = e.what();
+        out = nullptr;
+        return false;
     }
-    out = nullptr;
-    return false;
+    if (DepthOf(out) > kMaxJsonDepth) {
+        error = "lists and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+        out = nullptr;
+        return false;
+    }
+    return true;
 }
 
 std::string JsonExcerpt(const Json& j, size_t maxChars) {

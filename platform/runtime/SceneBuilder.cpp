@@ -513,8 +513,22 @@ void SceneBuilder::CheckRequired() {
             }
         }
     };
+    // Most types have nothing to check: they are looked at once.
+    std::unordered_map<const TypeInfo*, bool> checked;
+    auto needsCheck = [&checked](const TypeInfo& type) {
+        auto [it, added] = checked.emplace(&type, false);
+        if (added) {
+            type.ForEachField([&](const FieldInfo& f) {
+                it->second = it->second || f.required || f.type->Struct();
+            });
+        }
+        return it->second;
+    };
     for (const auto& object : objects_) {
         for (const auto& c : object->Components()) {
+            if (!needsCheck(c->Type())) {
+                continue;
+            }
             c->Type().ForEachField([&](const FieldInfo& f) {
                 if (failed_) {
                     return;
