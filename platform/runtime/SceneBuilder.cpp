@@ -516,13 +516,15 @@ void SceneBuilder::CheckRequired() {
     // Most types have nothing to check: they are looked at once.
     std::unordered_map<const TypeInfo*, bool> checked;
     auto needsCheck = [&checked](const TypeInfo& type) {
-        auto [it, added] = checked.emplace(&type, false);
-        if (added) {
-            type.ForEachField([&](const FieldInfo& f) {
-                it->second = it->second || f.required || f.type->Struct();
-            });
+        auto found = checked.find(&type);
+        if (found != checked.end()) {
+            return found->second;
         }
-        return it->second;
+        bool any = false;
+        type.ForEachField(
+            [&any](const FieldInfo& f) { any = any || f.required || f.type->Struct() != nullptr; });
+        checked.emplace(&type, any);
+        return any;
     };
     for (const auto& object : objects_) {
         for (const auto& c : object->Components()) {
