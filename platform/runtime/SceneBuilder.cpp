@@ -6,14 +6,15 @@
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Json.h"
+#include "platform/runtime/ModelHook.h"
 #include "platform/runtime/Runtime.h"
 
 namespace cd {
 namespace {
 
-constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "layer",    "active",
-                                            "static",     "position", "rotation", "scale",
-                                            "components", "children", "template", "overrides"};
+constexpr std::string_view kObjectKeys[] = {
+    "name",  "tag",        "layer",    "active",   "static",    "position", "rotation",
+    "scale", "components", "children", "template", "overrides", "model"};
 // What an override may change on an object below a template instance.
 constexpr std::string_view kOverrideKeys[] = {"active", "static", "position", "rotation",
                                               "scale",  "tag",    "layer",    "set"};
@@ -230,8 +231,10 @@ GameObject* SceneBuilder::BuildObject(const Json& j, GameObject* parent, int dep
     }
     ObjectScope scope(*this, object, object->name());
     ApplyObjectKeys(object, j);
-    // Objects made from a model file join here, before the file's own children, so that
-    // "children" and "overrides" can reach them by path.
+    // The model's nodes come first, so the file's own children and overrides can name them.
+    if (const Json* model = JsonMember(j, "model"); model && !failed_) {
+        BuildModel(object, *model);
+    }
     BuildComponents(object, j);
     BuildChildren(object, j, depth);
     ApplyOverrides(object, j);
@@ -300,6 +303,21 @@ void SceneBuilder::ApplyObjectKeys(GameObject* object, const Json& j) {
     if (const Json* v = JsonMember(j, "scale")) {
         detail::JsonToVector3(t.localScale_, *v, *this);
     }
+}
+
+void SceneBuilder::BuildModel(GameObject* object, const Json& model) {
+    if (!modelHook) {
+        Fail("\"model\": this build reads no model files");
+        return;
+    }
+    modelHook(
+        *object, model,
+        [this](const std::string& name, GameObject& parent) {
+            objects_.push_back(std::make_unique<GameObject>(name));
+            Adopt(objects_.back().get(), &parent);
+            return objects_.back().get();
+        },
+        *this);
 }
 
 void SceneBuilder::BuildComponents(GameObject* object, const Json& j) {

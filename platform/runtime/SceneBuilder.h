@@ -25,7 +25,9 @@ class Component;
 //                 a component with a field named "type" names its own type with "component":
 //                 {"component": "Image", "type": "Filled"};
 //                 a struct field is an object of its fields, or set one by one: "s.f": VALUE;
-//                 "children": [OBJECT], "template": "Name" (a copy of that template, with the
+//                 "model": "cars/Hatchback" (the nodes of that model file as children, made
+//                 before the file's own children), "children": [OBJECT],
+//                 "template": "Name" (a copy of that template, with the
 //                 other keys overriding its root),
 //                 "overrides": {PATH: {"active", "static", "position", "rotation", "scale",
 //                               "tag", "layer", "set": {"Type.field": V, "Type#N.field": V}}}
@@ -72,6 +74,7 @@ private:
     GameObject* BuildObject(const Json& j, GameObject* parent, int depth);
     GameObject* BuildFromTemplate(const Json& name, GameObject* parent, int depth);
     void ApplyObjectKeys(GameObject* object, const Json& j);
+    void BuildModel(GameObject* object, const Json& model);
     void BuildComponents(GameObject* object, const Json& j);
     void BuildChildren(GameObject* object, const Json& j, int depth);
     void BuildComponent(GameObject* object, const Json& j);
