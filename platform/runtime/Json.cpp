@@ -78,8 +78,8 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
         out = nullptr;
         return false;
     }
-    if (DepthOf(out) > kMaxJsonDepth) {
-        error = "lists and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+    if (DepthOf(out) > kJsonDepthLimit) {
+        error = "lists and objects nested more than " + std::to_string(kJsonDepthLimit) + " deep";
         out = nullptr;
         return false;
     }

@@ -11,9 +11,9 @@ using Json = nlohmann::json;
 
 // Deeper nesting than any file of ours needs; the bound keeps every walk over a parsed value
 // (printing, copying, comparing) far from the end of the stack.
-inline constexpr int kMaxJsonDepth = 200;
+inline constexpr int kJsonDepthLimit = 200;
 
-// Parses `text`, refusing nesting deeper than kMaxJsonDepth and numbers too large for a
+// Parses `text`, refusing nesting deeper than kJsonDepthLimit and numbers too large for a
 // double. Never throws: on failure `out` is null and `error` says why.
 bool ParseJson(std::string_view text, Json& out, std::string& error);
 

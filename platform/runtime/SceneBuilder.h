@@ -35,7 +35,7 @@ class Component;
 //                 once all its children exist; "Type#N" is the N-th component of that type)}
 // References are paths inside the same file, "/Root/Child"; a path not found there is looked
 // up among the live objects (those that survive scene changes). Objects nest at most
-// kMaxObjectDepth deep (templates included) and JSON values at most kMaxJsonDepth.
+// kMaxObjectDepth deep (templates included) and JSON values at most kJsonDepthLimit.
 class SceneBuilder final : public LoadContext {
 public:
     static constexpr int kMaxObjectDepth = 64;
