@@ -207,6 +207,26 @@ TEST_F(SceneLoaderTest, InstanceOverridesSetFieldsOfTheTemplatesChildrenByPath) 
               rt.FindByPath("/Plain/Body"));
 }
 
+TEST_F(SceneLoaderTest, OverridesReachTheNodesOfAModelAndTheFilesOwnChildren) {
+    fs::create_directory_symlink(fs::path(CD_DEFAULT_ASSETS_DIR) / "models", root / "models");
+    fs::create_directory_symlink(fs::path(CD_DEFAULT_ASSETS_DIR) / "textures", root / "textures");
+    Write("scenes/Garage.json", R"({"objects": [
+      {"name": "Car", "model": "cars/Hatchback", "children": [{"name": "Extra"}],
+       "overrides": {"Body/Door_FL": {"active": false, "rotation": [0, 30, 0]},
+                     "Extra": {"tag": "Added"}}}]})");
+    Write("scenes/NoNode.json", R"({"objects": [
+      {"name": "Car", "model": "cars/Hatchback", "overrides": {"Body/Door_XX": {"active": false}}}]})");
+    Runtime rt;
+    ASSERT_TRUE(rt.LoadSceneNow("Garage")) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    GameObject* door = rt.FindByPath("/Car/Body/Door_FL");
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->activeSelf());
+    EXPECT_NEAR(door->transform().localEulerAngles().y, 30, 1e-3);
+    EXPECT_EQ(rt.FindByPath("/Car/Extra")->tag(), "Added");
+    EXPECT_FALSE(rt.LoadSceneNow("NoNode"));
+    EXPECT_TRUE(log.Contains("/Car: \"overrides\": no object \"Body/Door_XX\""));
+}
+
 TEST_F(SceneLoaderTest, AValueSetTwiceInOneFileKeepsTheLastWithItsReferences) {
     // The object's own component waits for references in a list; the override replaces the
     // list before they resolve, so only the override's references may land.
