@@ -16,15 +16,19 @@ rm -rf "$out/screenshots"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cd "$out"
-for script in "$@"; do
+# CD_GAME_PRELOAD (sanitizer builds) reaches the game's process only, not the X server's.
+play() {
   if [ -n "${CD_GAME_PRELOAD:-}" ]; then
-    run="env LD_PRELOAD=$CD_GAME_PRELOAD $game"
+    set -- env LD_PRELOAD="$CD_GAME_PRELOAD" "$game" "$@"
   else
-    run=$game
+    set -- "$game" "$@"
   fi
   LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS="${LP_NUM_THREADS:-4}" SDL_AUDIODRIVER=dummy \
     xvfb-run -a -s "-screen 0 1280x720x24" \
-    $run --windowed --screensize 1280x720 --script "$script" --data-dir "$data"
+    "$@" --windowed --screensize 1280x720 --data-dir "$data"
+}
+for script in "$@"; do
+  play --script "$script"
 done
 "$checker" drawn screenshots/garage_showroom.png screenshots/garage_sticker.png \
   screenshots/painted_model.png
