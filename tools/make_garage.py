@@ -426,16 +426,17 @@ def upgrades_panel():
     for i, u in enumerate(UPGRADES):
         y = 200 - i * 80
         label = "BRAKES" if u == "Break" else u.upper()
-        rows.append(image(u + "Row", (0, y), (760, 68), PANEL, children=[
-            text("Name", label, (-250, 0), (220, 50), 28, WHITE, align="MiddleLeft", bold=True),
-            obj(u + "Extras", [rect((-40, 0), (150, 40))], [
-                image("Pip%d" % k, (-50 + 50 * k, 0), (36, 12), ACCENT) for k in range(3)]),
-            text(u + "Price", "", (120, 0), (160, 50), 28, "#7CE38B", bold=True),
-            button(u + "Button", "BUY", (290, 0), (140, 52), [call("ApplyUpgrades", i)],
+        # On the right half of the screen, so the car stays in view on the left.
+        rows.append(image(u + "Row", (300, y), (620, 68), PANEL, children=[
+            text("Name", label, (-195, 0), (200, 50), 26, WHITE, align="MiddleLeft", bold=True),
+            obj(u + "Extras", [rect((-20, 0), (120, 40))], [
+                image("Pip%d" % k, (-40 + 40 * k, 0), (30, 12), ACCENT) for k in range(3)]),
+            text(u + "Price", "", (105, 0), (130, 50), 26, "#7CE38B", bold=True),
+            button(u + "Button", "BUY", (235, 0), (120, 52), [call("ApplyUpgrades", i)],
                    color="#2E8B47"),
         ]))
     return obj("UpgradesPanel", [stretch()], [
-        text("Title", "UPGRADES", (0, 310), (600, 60), 40, WHITE, bold=True),
+        text("Title", "UPGRADES", (300, 310), (600, 60), 40, WHITE, bold=True),
     ] + rows + [back_button("BackButton", [call("Upgrades_Parent_Back")])], active=False), U
 
 
