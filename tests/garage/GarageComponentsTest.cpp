@@ -2,7 +2,9 @@
 
 #include "garage/BrushPaint.h"
 #include "garage/DragMouseOrbitAutomated.h"
+#include "garage/Upgrades.h"
 #include "garage/VehicleSelection.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/Store.h"
 
@@ -68,6 +70,36 @@ TEST(VehicleSelection, OneCarArrowsOnlyHideThemselves) {
         EXPECT_TRUE(left->activeSelf());
         EXPECT_EQ(shop->TempCar.get(), shown) << "the one car is not made again";
         EXPECT_EQ(Prefs::GetInt("Car0"), 1);
+    }
+    Prefs::Install(nullptr);
+}
+
+// A price list shorter than three levels: said once, naming the car and the list, and the
+// missing levels are never bought (no debit, no level), while the priced ones still are.
+TEST(Upgrades, AShortPriceListSellsOnlyThePricedLevels) {
+    auto store = Store::OpenInMemory();
+    Prefs::Install(store.get());
+    LogRecorder log;
+    {
+        Runtime rt;
+        GameObject* car = rt.CreateObject("Car");
+        car->SetActive(false);
+        auto* upgrades = car->AddComponent<Upgrades>();
+        upgrades->carName = "Van";
+        upgrades->EnginePrice = {100};
+        for (auto* list : {&upgrades->TurboPrice, &upgrades->BreakPrice, &upgrades->SuspensionPrice,
+                           &upgrades->WheelsPrice, &upgrades->NitroPrice}) {
+            *list = {1, 2, 3};
+        }
+        Prefs::SetInt("TotalCash", 1000);
+        car->SetActive(true);
+        EXPECT_TRUE(log.Contains("Van's EnginePrice has 1 prices, not 3"));
+        upgrades->ApplyUpgrades(0);
+        EXPECT_EQ(Prefs::GetInt("VanEngineLevel"), 1);
+        EXPECT_EQ(Prefs::GetInt("TotalCash"), 900);
+        upgrades->ApplyUpgrades(0);
+        EXPECT_EQ(Prefs::GetInt("VanEngineLevel"), 1);
+        EXPECT_EQ(Prefs::GetInt("TotalCash"), 900);
     }
     Prefs::Install(nullptr);
 }
