@@ -6,8 +6,10 @@ namespace cd {
 // this frame's state, and the loading screens and fader react after the game has acted.
 const std::vector<std::string>& UpdateOrder() {
     static const std::vector<std::string> order = {
-        "EventSystem",     "PlayerCarController", "TrafficCar", "DrivingCamera",  "Dashboard",
-        "GameplayHandler", "GameplayUIManager",   "Splash",     "LoadingManager", "Fader",
+        "EventSystem",   "PlayerCarController", "TrafficCar",
+        "DrivingCamera", "Dashboard",           "GameplayHandler",
+        "NitroScript",   "TimeManager",         "GameplayUIManager",
+        "Splash",        "LoadingManager",      "Fader",
     };
     return order;
 }
