@@ -36,6 +36,7 @@ void RaycastCar::Reflect(Reflector<RaycastCar>& r) {
         .Field("coolRate", &RaycastCar::coolRate)
         .Field("gearRatios", &RaycastCar::gearRatios)
         .Field("reverseRatio", &RaycastCar::reverseRatio)
+        .Field("maxReverseSpeed", &RaycastCar::maxReverseSpeed)
         .Field("finalDrive", &RaycastCar::finalDrive)
         .Field("shiftUpRpm", &RaycastCar::shiftUpRpm)
         .Field("shiftDownRpm", &RaycastCar::shiftDownRpm)
@@ -241,8 +242,10 @@ void RaycastCar::Drive(const DriveInput& in, float deltaTime) {
     const bool standing = std::fabs(forwardSpeed_) < Gearbox::kStandstill;
     const bool held = heldSpeed_.has_value();
 
+    // Like a real car's reverse gear: backing up tops out at a walking-to-jogging pace.
+    const bool reverseLimited = reverse && -forwardSpeed_ * 3.6f >= maxReverseSpeed;
     float wheelForce = 0;
-    if (!held) {
+    if (!held && !reverseLimited) {
         const float torque = Engine().TorqueAt(engineRpm) * pedal;
         wheelForce = torque * gearbox_.DriveRatio(Gears()) / driveRadius_ /
                      static_cast<float>(drivenWheels_);
