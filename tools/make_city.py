@@ -277,7 +277,7 @@ class Town:
                     name = "Building%d_%d%s" % (i, storeys, "Lit" if lit else "")
                     self.facades[(i, storeys, lit)] = material(name, colour, tex)
         material("Roof", (0.35, 0.34, 0.33))
-        material("Kerb", (0.72, 0.71, 0.68))
+        material("Kerb", (0.50, 0.50, 0.49))
         material("Plaza", (0.66, 0.62, 0.56))
         material("ParkGrass", (0.30, 0.55, 0.25))
         material("TreeTrunk", (0.40, 0.27, 0.16))
@@ -901,7 +901,7 @@ def hud_canvas():
     ])
     nitro_path = "/Canvas/MobileControls/Nitro"
     mobile = ui.obj("MobileControls", [ui.stretch()], [
-        ui.obj("Nitro", [ui.rect((-90, 290), (130, 130), (1, 0)),
+        ui.obj("Nitro", [ui.rect((-95, 500), (130, 130), (1, 0)),
                          {"type": "Image", "color": "#1E6FD9"},
                          {"type": "Button", "onClick": [ui.binding(nitro_path,
                                                                    "NitroScript.StartNitroBoost")]},
@@ -912,7 +912,7 @@ def hud_canvas():
                                       "raycastTarget": False}], active=False), "NitroGlow"),
             ui.text("Label", "NITRO", (0, 0), (130, 130), 26, ui.WHITE, bold=True),
         ]),
-        ui.obj("Horn", [ui.rect((-240, 290), (110, 110), (1, 0)),
+        ui.obj("Horn", [ui.rect((-240, 500), (110, 110), (1, 0)),
                         {"type": "Image", "color": "#1B2436CC"},
                         {"type": "Button", "onClick": [ui.binding(*hud_call("PlayCarHorn"))]}],
                [ui.text("Label", "HORN", (0, 0), (110, 110), 22, ui.WHITE, bold=True)]),
