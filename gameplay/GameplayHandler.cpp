@@ -7,6 +7,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Time.h"
+#include "platform/traffic/TrafficSpawner.h"
 
 namespace cd {
 namespace {
@@ -83,6 +84,12 @@ void GameplayHandler::SpawnSelectedCar() {
         rotation = instantiatePoint->transform().rotation();
     }
     playerCar = Runtime::Current().Instantiate(*Cars[selected], position, rotation);
+    // The traffic gathers round this car; told once, it need not look for it by tag.
+    if (TrafficSpawner) {
+        if (auto* spawner = TrafficSpawner->GetComponent<cd::TrafficSpawner>()) {
+            spawner->player = playerCar;
+        }
+    }
 }
 
 void GameplayHandler::EnableTraffic() {
