@@ -61,6 +61,7 @@ void GameplayHandler::Awake() {
     int mode = PlayerRecord::GetInt(PlayerRecord::ShowTraffic);
     if (mode == 1) {
         EnableTraffic();
+        StartCoroutine(FindTrafficParent());
     } else if (mode == 0) {
         DisableTraffic();
     }
@@ -97,7 +98,6 @@ void GameplayHandler::EnableTraffic() {
         SetShown(TrafficHandler, true);
         SetShown(TrafficSpawner, true);
     }
-    StartCoroutine(FindTrafficParent());
 }
 
 void GameplayHandler::DisableTraffic() {
