@@ -70,14 +70,16 @@ void BM_GameplayBulletOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayBulletOnly)->Unit(benchmark::kMicrosecond);
 
-// Loading the city into a live game, replacing the scene it had.
+// Loading the city into a live game, as a drive starts: over the small scene before it (the
+// splash here), which is put back outside the timing.
 void BM_GameplayLoad(benchmark::State& state) {
     City city;
     for (auto _ : state) {
-        city.runtime.LoadSceneNow(kCity);
         state.PauseTiming();
-        city.runtime.Frame(kFrame); // lets the replaced scene go, outside the timing
+        city.runtime.LoadSceneNow("Splash");
+        city.runtime.Frame(kFrame);
         state.ResumeTiming();
+        city.runtime.LoadSceneNow(kCity);
     }
 }
 BENCHMARK(BM_GameplayLoad)->Unit(benchmark::kMillisecond);
