@@ -216,6 +216,57 @@ def speed_sign_texture(speed):
     return name
 
 
+def icon_textures(size=48):
+    """The five pickup kinds as HUD icons, four samples a side for smooth edges."""
+    c = size / 2
+    def shape_cash(x, y):
+        if abs(x - c) < 21 and abs(y - c) < 13:
+            if abs(x - c) < 6 and abs(y - c) < 9:
+                return (235, 255, 235)
+            return (40, 150, 60) if abs(x - c) > 17 or abs(y - c) > 9 else (70, 190, 90)
+        return None
+    def shape_coin(x, y):
+        d = math.hypot(x - c, y - c)
+        if d < 20:
+            return (200, 140, 10) if 14 < d < 17 else (255, 205, 40)
+        return None
+    def shape_cup(x, y):
+        if y < 26 and abs(x - c) < 15 - max(0, y - 12) * 0.35 and y > 6:
+            return (250, 190, 30)
+        if 26 <= y < 36 and abs(x - c) < 3:
+            return (220, 160, 20)
+        if 36 <= y < 42 and abs(x - c) < 11:
+            return (200, 140, 15)
+        if 9 < y < 20 and 15 < abs(x - c) < 20:
+            return (230, 170, 25)
+        return None
+    def shape_gift(x, y):
+        if abs(x - c) < 17 and 12 < y < 44:
+            return (255, 225, 70) if abs(x - c) < 3 or abs(y - 27) < 3 else (225, 40, 60)
+        if 5 < y <= 12 and 3 < abs(x - c) < 12 and abs(abs(x - c) - 7) < 4:
+            return (255, 225, 70)
+        return None
+    def shape_diamond(x, y):
+        top = 14
+        if top <= y < 22 and abs(x - c) < 10 + (y - top):
+            return (170, 240, 255)
+        if 22 <= y < 44 and abs(x - c) < 18 - (y - 22) * 18 / 22:
+            return (90, 210, 255) if (x - c) * (y - 22) >= 0 else (60, 170, 235)
+        return None
+    for name, shape in (("Cash", shape_cash), ("Coin", shape_coin), ("Cup", shape_cup),
+                        ("Gift", shape_gift), ("Diamond", shape_diamond)):
+        def pixel(x, y, shape=shape):
+            hits = [shape(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4)]
+            inside = [h for h in hits if h]
+            if not inside:
+                return (0, 0, 0, 0)
+            r = sum(h[0] for h in inside) // len(inside)
+            g = sum(h[1] for h in inside) // len(inside)
+            b = sum(h[2] for h in inside) // len(inside)
+            return (r, g, b, round(255 * len(inside) / 16))
+        ui.write_png(os.path.join(ASSETS, "textures", "Icon" + name + ".png"), size, size, pixel)
+
+
 # ------------------------------------------------------------------ scene objects
 
 def obj(name, components=(), children=(), position=None, rotation=None, scale=None,
@@ -718,7 +769,8 @@ def balances():
     for i, (kind, colour) in enumerate(icons):
         y = -8 - i * 42
         rows.append(ui.obj(kind, [ui.rect((0, y), (200, 38), (0, 1), pivot=(0, 1))], [
-            ui.image(kind + "Icon", (20, 0), (28, 28), colour, anchor=(0, 0.5)),
+            ui.image(kind + "Icon", (24, 0), (34, 34), ui.WHITE, sprite="Icon" + kind,
+                     anchor=(0, 0.5)),
             ui.text(kind + "Text", "0", (120, 0), (150, 38), 26, ui.WHITE, "MiddleLeft", True),
         ]))
     return corner("Balances", (16, -16), (220, 220), (0, 1), rows, "#0000004D")
@@ -823,7 +875,7 @@ def collected_anims():
                                                 ("Diamond", "#66D9FF", "+1")]):
         node = ui.obj(kind + "CollectedAnim", [ui.rect((250, -30 - i * 42), (160, 40), (0, 1),
                                                        pivot=(0, 1))], [
-            ui.image("Icon", (-50, 0), (30, 30), colour),
+            ui.image("Icon", (-50, 0), (36, 36), ui.WHITE, sprite="Icon" + kind),
             ui.text("Amount", amount, (20, 0), (110, 40), 30, colour, "MiddleLeft", True),
         ], active=False)
         out.append(animated(node, "PickupCollected"))
@@ -1140,6 +1192,7 @@ def main():
     write_json("resources", ROADS_FILE, road_graph())
     write_json("resources", SIDEWALKS_FILE, sidewalk_paths())
     mixer()
+    icon_textures()
     animations()
     sounds()
     cars = car_templates()
