@@ -42,21 +42,23 @@ CITY = {
     "pedestrians": 60,
 }
 
-# The ten cars, in the order of the gameplay controller's and the shop's lists: name, paint,
-# top speed (km/h), mass (kg), engine size (share of the reference engine), body length,
-# width and height (m).
+# The ten cars, in the order of the gameplay controller's and the shop's lists: the car model
+# (assets/models/cars, its name is the car's carName), top speed (km/h), mass (kg) and engine
+# size (a share of the reference engine).
 CARS = [
-    ("Hatchback", (0.95, 0.78, 0.12), 140, 950, 0.55, 3.8, 1.70, 1.45),
-    ("CitySedan", (0.80, 0.82, 0.85), 155, 1150, 0.65, 4.4, 1.78, 1.42),
-    ("Compact", (0.15, 0.55, 0.85), 165, 1050, 0.70, 4.0, 1.74, 1.44),
-    ("Estate", (0.25, 0.45, 0.30), 175, 1350, 0.80, 4.7, 1.82, 1.50),
-    ("Pickup", (0.62, 0.18, 0.12), 180, 1800, 1.00, 5.2, 1.90, 1.70),
-    ("Suv", (0.18, 0.18, 0.22), 190, 1900, 1.10, 4.8, 1.92, 1.72),
-    ("Coupe", (0.85, 0.35, 0.10), 205, 1250, 1.05, 4.5, 1.80, 1.30),
-    ("Muscle", (0.10, 0.20, 0.55), 225, 1600, 1.35, 4.9, 1.90, 1.32),
-    ("GrandTourer", (0.55, 0.05, 0.10), 245, 1550, 1.50, 4.8, 1.92, 1.28),
-    ("SportsCar", (0.90, 0.10, 0.08), 260, 1300, 1.60, 4.4, 1.95, 1.18),
+    ("Hatchback", 140, 1000, 0.55),
+    ("Van", 150, 1700, 0.75),
+    ("Sedan", 165, 1350, 0.75),
+    ("Pickup", 175, 1900, 1.00),
+    ("SUV", 185, 1850, 1.05),
+    ("Coupe", 200, 1300, 1.00),
+    ("Roadster", 215, 1150, 1.05),
+    ("Muscle", 230, 1650, 1.45),
+    ("GT", 245, 1500, 1.50),
+    ("Supercar", 260, 1350, 1.60),
 ]
+# The traffic's cars: everyday models.
+TRAFFIC = ["Sedan", "Hatchback", "Van", "SUV", "Pickup"]
 
 # ------------------------------------------------------------------ files
 
@@ -679,63 +681,93 @@ class Town:
 
 # ------------------------------------------------------------------ cars
 
+def car_index():
+    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
+        return {car["name"]: car for car in json.load(f)["cars"]}
+
+
+def body_box(info):
+    """The body's collider: the model's box with its bottom raised to clear kerbs."""
+    (cx, cy, cz), (sx, sy, sz) = info["bodyCenter"], info["bodySize"]
+    lift = 0.12
+    return [cx, round(cy + lift / 2, 3), cz], [sx, round(sy - lift, 3), sz]
+
+
+def wheel_objects(base_wheels, info, visual_root):
+    """The four wheels of a reference template at the model's wheel centres, each posing the
+    model's own wheel node."""
+    out = []
+    by_name = {w["name"]: w for w in base_wheels}
+    for ours, node in (("WheelFL", "Wheel_FL"), ("WheelFR", "Wheel_FR"),
+                       ("WheelRL", "Wheel_RL"), ("WheelRR", "Wheel_RR")):
+        wheel = copy.deepcopy(by_name[ours])
+        wheel["position"] = r3(info["wheels"][node])
+        wheel.pop("children", None)
+        for c in wheel["components"]:
+            if c["type"] == "VehicleWheel":
+                c["radius"] = info["wheelRadius"]
+                c["visual"] = visual_root + "/Body/" + node
+        out.append(wheel)
+    return out
+
+
 def car_templates():
-    """Ten cars from the reference car: body sized and painted, engine and drag set so each
-    tops out near its top speed, the mixer that mutes its sounds, its own engine sound."""
+    """Ten cars from the reference car: each on its own model, with its body box, wheels, mass,
+    engine and drag set so it tops out near its top speed, its own engine note, and the mixer
+    that mutes its sounds."""
     base = json.load(open(os.path.join(ASSETS, "templates", "PlayerCar.json")))
+    index = car_index()
     ref_power = 144000.0  # W, the reference engine's peak
     names = []
-    for index, (name, paint, top, mass, engine, length, width, height) in enumerate(CARS):
-        car = copy.deepcopy(base)
-        text = json.dumps(car).replace('"/PlayerCar', '"/' + name)
-        car = json.loads(text)
-        car["name"] = name
-        paint_mat = material("CarPaint" + name, paint)
+    for number, (name, top, mass, engine) in enumerate(CARS):
+        info = index[name]
+        car = {"name": name, "tag": "Player", "model": info["model"],
+               "components": copy.deepcopy(base["components"])}
         v = top / 3.6
         power = ref_power * engine
         comps = {c["type"]: c for c in car["components"]}
         comps["Rigidbody"]["mass"] = mass
-        comps["BoxCollider"]["size"] = [round(width, 2), 0.86 * height / 1.42,
-                                        round(length, 2)]
-        comps["BoxCollider"]["center"] = [0, round(0.78 * height / 1.42, 2), 0]
+        comps["Rigidbody"]["centerOfMass"] = [0, round(info["wheelRadius"] + 0.12, 3), 0.05]
+        comps["BoxCollider"]["center"], comps["BoxCollider"]["size"] = body_box(info)
         controller = comps["PlayerCarController"]
         controller["torqueCurveNm"] = [round(t * engine) for t in controller["torqueCurveNm"]]
         # Top speed where the engine's power meets the air's drag (a share goes to rolling).
         controller["airDrag"] = round(power * 0.8 / v ** 3, 3)
         # Geared so the top speed comes at the top of 6th, below the limiter.
-        wheel_r = 0.34
-        rpm_at_top = 6200
-        top_ratio = rpm_at_top / 60 * 2 * math.pi * wheel_r / v
+        top_ratio = 6200 / 60 * 2 * math.pi * info["wheelRadius"] / v
         controller["finalDrive"] = round(top_ratio / controller["gearRatios"][-1], 3)
         controller["brakeForce"] = round(9.0 * mass)
         controller["maxReverseSpeed"] = 25
         controller["engineSound"] = "/" + name
-        comps["AudioSource"]["pitch"] = round(1.25 - 0.05 * index, 2)
+        comps["AudioSource"]["pitch"] = round(1.25 - 0.05 * number, 2)
         car["components"].append({"type": "CarAudioMixer", "Mixer": "GameMixer"})
-        sx = width / 1.8
-        sz = length / 4.2
-        sy = height / 1.42
-        for child in car["children"]:
-            p = child.get("position")
-            if p:
-                child["position"] = [round(p[0] * sx, 3), round(p[1] * (sy if child["name"] in (
-                    "Cabin", "Roof", "Body", "HeadlightL", "HeadlightR") else 1), 3),
-                    round(p[2] * sz, 3)]
-            if "scale" in child and child["name"] in ("Body", "Cabin", "Roof"):
-                s = child["scale"]
-                child["scale"] = [round(s[0] * sx, 3), round(s[1] * sy, 3), round(s[2] * sz, 3)]
-            for c in child.get("components", []):
-                if c["type"] == "MeshRenderer" and c["materials"] == ["CarPaintRed"]:
-                    c["materials"] = [paint_mat]
-        lights = [obj("TailLightL", [renderer("Cube", "CarTailLight", False)],
-                      position=(-0.6 * sx, 0.72 * sy, -2.1 * sz), scale=(0.35, 0.12, 0.04)),
-                  obj("TailLightR", [renderer("Cube", "CarTailLight", False)],
-                      position=(0.6 * sx, 0.72 * sy, -2.1 * sz), scale=(0.35, 0.12, 0.04))]
-        car["children"] += lights
-        template = "Car%d%s" % (index, name)
+        wheels = [c for c in base["children"] if c["name"].startswith("Wheel")]
+        car["children"] = wheel_objects(wheels, info, "/" + name)
+        template = "Car%d%s" % (number, name)
         write_json("templates", template, car, indent=1)
         names.append(template)
-    material("CarTailLight", (0.85, 0.08, 0.08))
+    return names
+
+
+def traffic_templates():
+    """The traffic's cars: the reference traffic car on the everyday models. The model hangs
+    under "Model", which the game hides on far cars."""
+    base = json.load(open(os.path.join(ASSETS, "templates", "TrafficCarBlue.json")))
+    index = car_index()
+    names = []
+    for name in TRAFFIC:
+        info = index[name]
+        root = "CityTraffic" + name
+        car = {"name": root, "layer": base.get("layer", 8),
+               "components": copy.deepcopy(base["components"])}
+        comps = {c["type"]: c for c in car["components"]}
+        comps["BoxCollider"]["center"], comps["BoxCollider"]["size"] = body_box(info)
+        model = next(c for c in base["children"] if c["name"] == "Model")
+        wheels = [c for c in model["children"] if c["name"].startswith("Wheel")]
+        car["children"] = [{"name": "Model", "model": info["model"],
+                            "children": wheel_objects(wheels, info, "/%s/Model" % root)}]
+        write_json("templates", root, car, indent=1)
+        names.append(root)
     return names
 
 
@@ -1139,7 +1171,7 @@ def spawn_point():
     return (x, 0, z), heading
 
 
-def scene(cars):
+def scene(cars, traffic):
     town = Town()
     spawn, heading = spawn_point()
     blocks = town.blocks()          # first: the courtyards it finds hold some of the pickups
@@ -1164,7 +1196,7 @@ def scene(cars):
         town.pickups(),
         obj("TrafficHandler"),
         obj("Traffic", [{"type": "TrafficSpawner",
-                         "carTemplates": ["TrafficCarBlue", "TrafficCarYellow", "TrafficCarWhite"],
+                         "carTemplates": traffic,
                          "carCount": CITY["trafficCars"], "spawnRadius": 320,
                          "despawnRadius": 380, "minSpawnDistance": 30, "seed": 7}]),
         obj("Pedestrians", [{"type": "PedestrianPopulation", "paths": SIDEWALKS_FILE,
@@ -1196,7 +1228,8 @@ def main():
     animations()
     sounds()
     cars = car_templates()
-    scene(cars)
+    traffic = traffic_templates()
+    scene(cars, traffic)
 
 
 if __name__ == "__main__":
