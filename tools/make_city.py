@@ -14,6 +14,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glb  # noqa: E402
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
 
@@ -137,24 +138,28 @@ def sidewalk_paths():
 
 # ------------------------------------------------------------------ textures
 
-def facade_texture(name, storeys, columns, lit):
-    """A facade: pale wall, a grid of windows, a darker ground floor with shop windows."""
-    w, h = 96, 16 * storeys
-    def pixel(x, y):
-        floor = y // 16
-        fy, fx = y % 16, x % (w // columns)
-        cell = w // columns
-        ground = floor == storeys - 1
-        if ground:
-            if 3 <= fy <= 14 and 2 <= fx <= cell - 3:
-                return (70, 95, 120, 255)
-            return (150, 150, 150, 255)
-        if 4 <= fy <= 12 and 3 <= fx <= cell - 4:
-            glow = ((x // cell) * 7 + floor * 3) % 5 == 0 and lit
-            return (235, 215, 150, 255) if glow else (60, 80, 105, 255)
-        return (235, 235, 235, 255)
-    ui.write_png(os.path.join(ASSETS, "textures", name + ".png"), w, h, pixel)
-    return name
+STOREY = 3.2
+
+
+def facade_tile(lit):
+    """Four storeys of four window bays, as PNG bytes for a model's material: pale wall,
+    dark glass, a few lit windows."""
+    size, cell = 128, 32
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            fx, fy = x % cell, y % cell
+            bay, floor = x // cell, y // cell
+            if 6 <= fx <= 25 and 7 <= fy <= 24:
+                glow = lit and (bay * 3 + floor * 5) % 7 in (0, 3)
+                row.append((240, 220, 150, 255) if glow else (62, 82, 108, 255))
+            elif fy >= 28:
+                row.append((205, 205, 205, 255))
+            else:
+                row.append((238, 238, 238, 255))
+        rows.append(row)
+    return glb.png(size, size, rows)
 
 
 def stripes_texture(name, count, horizontal, dash=0.5, base=(60, 62, 66, 255),
@@ -321,14 +326,8 @@ class Town:
         self.wall_colours = [(0.93, 0.87, 0.76), (0.78, 0.62, 0.50), (0.70, 0.74, 0.80),
                              (0.86, 0.80, 0.66), (0.62, 0.66, 0.60), (0.90, 0.72, 0.58),
                              (0.55, 0.58, 0.66), (0.96, 0.94, 0.90)]
-        self.facades = {}
-        for storeys in (3, 5, 8, 12, 18):
-            for lit in (False, True):
-                tex = facade_texture("Facade%d%s" % (storeys, "Lit" if lit else ""), storeys, 6,
-                                     lit)
-                for i, colour in enumerate(self.wall_colours):
-                    name = "Building%d_%d%s" % (i, storeys, "Lit" if lit else "")
-                    self.facades[(i, storeys, lit)] = material(name, colour, tex)
+        # Facades tile every 12.8 m: four storeys of four window bays.
+        self.facade_tiles = {lit: facade_tile(lit) for lit in (False, True)}
         material("Roof", (0.35, 0.34, 0.33))
         material("Kerb", (0.50, 0.50, 0.49))
         material("Plaza", (0.66, 0.62, 0.56))
@@ -397,20 +396,26 @@ class Town:
         return kids
 
     def buildings(self, c, r):
-        """A ring of houses on a 3 x 3 plan round a courtyard, with one side left open."""
+        """A ring of houses on a 3 x 3 plan round a courtyard, with one side left open. The
+        houses of a block are one model (a draw per wall colour); each keeps its own collider."""
         x0, x1, z0, z1 = self.block_bounds(c, r, BUILD_LINE)
         centre_dist = math.hypot((c + 0.5) - N / 2, (r + 0.5) - N / 2) / (N / 2)
         tall = max(0.0, 1.0 - centre_dist)           # 1 downtown, 0 at the edge
         cell_x, cell_z = (x1 - x0) / 3, (z1 - z0) / 3
         gap = self.rng.choice([(1, 0), (1, 2), (0, 1), (2, 1)])
+        model, mesh = glb.Model(), glb.Mesh()
         kids = []
         for i in range(3):
             for j in range(3):
                 if (i, j) == (1, 1) or (i, j) == gap:
                     continue
                 px0, pz0 = x0 + i * cell_x, z0 + j * cell_z
-                kids += self.building("House%d%d" % (i, j), px0, px0 + cell_x, pz0,
-                                      pz0 + cell_z, tall, (i, j))
+                kids.append(self.building(model, mesh, "House%d%d" % (i, j), px0, px0 + cell_x,
+                                          pz0, pz0 + cell_z, tall, (i, j)))
+        name = "city/Block%d_%d" % (c, r)
+        model.node("Houses", mesh=model.mesh("Houses", mesh))
+        model.save(os.path.join(ASSETS, "models", name + ".glb"))
+        kids.append({"name": "Houses", "model": name, "static": True, "components": []})
         ccx, ccz = x0 + 1.5 * cell_x, z0 + 1.5 * cell_z
         kids.append(box("Courtyard", (ccx, SLAB + 0.02, ccz), (cell_x, 0.04, cell_z), "Plaza",
                         shadows=False))
@@ -419,7 +424,7 @@ class Town:
         self.courtyards.append((ccx, SLAB, ccz))
         return kids
 
-    def building(self, name, x0, x1, z0, z1, tall, cell):
+    def building(self, model, mesh, name, x0, x1, z0, z1, tall, cell):
         rng = self.rng
         margin = 1.5
         # Houses stand on the building line on the street sides and leave room behind.
@@ -433,22 +438,24 @@ class Town:
         storeys = rng.choice([3, 3, 5, 5, 8]) if tall < 0.35 else rng.choice([5, 8, 8, 12, 12, 18])
         if tall > 0.8 and rng.random() < 0.5:
             storeys = 18
-        height = storeys * 3.2
+        height = storeys * STOREY
         colour = rng.randrange(len(self.wall_colours))
         lit = rng.random() < 0.3
-        mat = self.facades[(colour, storeys, lit)]
-        out = [box(name, (cx, SLAB + height / 2, cz), (sx, height, sz), mat, collide=True)]
-        shape = rng.random()
-        if storeys >= 8 and shape < 0.45:
+        wall = model.material("Wall%d%s" % (colour, "Lit" if lit else ""),
+                              self.wall_colours[colour], texture=self.facade_tiles[lit])
+        roof = model.material("Roof", (0.33, 0.32, 0.31))
+        tile = 1 / (4 * STOREY)
+        glb.box(mesh, wall, (cx, SLAB + height / 2, cz), (sx, height, sz), uv_scale=tile)
+        glb.box(mesh, roof, (cx, SLAB + height + 0.25, cz), (sx + 0.3, 0.5, sz + 0.3))
+        if storeys >= 8 and rng.random() < 0.45:
             # A setback tower on top.
-            top = rng.choice([3, 5])
-            th = top * 3.2
-            out.append(box(name + "Top", (cx, SLAB + height + th / 2, cz),
-                           (sx * 0.6, th, sz * 0.6), self.facades[(colour, top, lit)]))
-        elif shape < 0.7:
-            out.append(box(name + "Roof", (cx, SLAB + height + 0.3, cz), (sx + 0.4, 0.6, sz + 0.4),
-                           "Roof"))
-        return out
+            th = rng.choice([3, 5]) * STOREY
+            glb.box(mesh, wall, (cx, SLAB + height + th / 2, cz), (sx * 0.6, th, sz * 0.6),
+                    uv_scale=tile)
+            glb.box(mesh, roof, (cx, SLAB + height + th + 0.25, cz), (sx * 0.6 + 0.3, 0.5,
+                                                                     sz * 0.6 + 0.3))
+        return obj(name, [{"type": "BoxCollider"}], position=(cx, SLAB + height / 2, cz),
+                   scale=(sx, height, sz), static=True)
 
     # -------------------------------------------------- props
 
