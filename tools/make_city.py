@@ -162,15 +162,6 @@ def facade_tile(lit):
     return glb.png(size, size, rows)
 
 
-def stripes_texture(name, count, horizontal, dash=0.5, base=(60, 62, 66, 255),
-                    paint=(240, 240, 240, 255), size=64):
-    def pixel(x, y):
-        t = (x if horizontal else y) * count / size
-        return paint if (t % 1.0) < dash else base
-    ui.write_png(os.path.join(ASSETS, "textures", name + ".png"), size, size, pixel)
-    return name
-
-
 DIGITS = {
     "0": ["111", "101", "101", "101", "111"], "1": ["010", "110", "010", "010", "111"],
     "2": ["111", "001", "111", "100", "111"], "3": ["111", "001", "111", "001", "111"],
@@ -313,6 +304,50 @@ def box(name, centre, size, mat, collide=False, rotation=None, shadows=True, mes
     return obj(name, comps, position=centre, scale=size, rotation=rotation, static=True)
 
 
+# ------------------------------------------------------------------ street furniture tiles
+
+class Tiles:
+    """The street's repeated small things (lamps, markings) gathered into one model per
+    quarter of the town, so they are a handful of draws rather than hundreds."""
+    SIZE = 2 * P
+
+    def __init__(self):
+        self.models = {}
+
+    def at(self, x, z):
+        key = (int((x + HALF) // self.SIZE), int((z + HALF) // self.SIZE))
+        if key not in self.models:
+            model = glb.Model()
+            self.models[key] = (model, glb.Mesh(), {
+                "pole": model.material("LampPole", (0.22, 0.24, 0.26)),
+                "glow": model.material("LampGlow", (1.0, 0.93, 0.70), emissive=(1.0, 0.9, 0.6)),
+                "zebra": model.material("Zebra", (1, 1, 1),
+                                        texture=glb.png(64, 64, zebra_rows())),
+                "line": model.material("StopLine", (0.95, 0.95, 0.95)),
+            })
+        return self.models[key]
+
+    def box(self, at, kind, centre, size, yaw=0.0):
+        """A box in world coordinates; `at` picks the tile."""
+        _, mesh, mats = self.at(at[0], at[2])
+        glb.box(mesh, mats[kind], (0, 0, 0), size, xf=glb.Xf(position=centre, rotation=(0, yaw, 0)))
+
+    def objects(self):
+        out = []
+        for (i, j), (model, mesh, _) in sorted(self.models.items()):
+            name = "city/Street%d_%d" % (i, j)
+            model.node("Street", mesh=model.mesh("Street", mesh))
+            model.save(os.path.join(ASSETS, "models", name + ".glb"))
+            out.append({"name": "Street%d_%d" % (i, j), "model": name, "static": True,
+                        "components": []})
+        return obj("StreetFurniture", children=out)
+
+
+def zebra_rows(size=64, stripes=6):
+    return [[(240, 240, 240, 255) if (x * stripes / size) % 1.0 < 0.5 else (60, 62, 66, 255)
+             for x in range(size)] for _ in range(size)]
+
+
 # ------------------------------------------------------------------ the town
 
 class Town:
@@ -320,6 +355,7 @@ class Town:
         self.rng = random.Random(CITY["seed"])
         self.parks = set(tuple(p) for p in CITY["parks"])
         self.courtyards = []   # open spots inside blocks, reached through a gap between houses
+        self.tiles = Tiles()
         self.materials()
 
     def materials(self):
@@ -342,8 +378,6 @@ class Town:
         material("StreetSign", (0.10, 0.42, 0.22))
         material("CameraBody", (0.16, 0.17, 0.19))
         material("BoundaryWall", (0.58, 0.56, 0.52))
-        material("Zebra", (1, 1, 1), stripes_texture("ZebraStripes", 6, True))
-        material("StopLine", (0.95, 0.95, 0.95))
         material("ItemCash", (0.25, 0.75, 0.30))
         material("ItemCoin", (1.0, 0.80, 0.15))
         material("ItemCup", (0.95, 0.70, 0.10))
@@ -479,12 +513,15 @@ class Town:
         ])
 
     def lamp(self, name, base, facing):
+        """A street lamp: drawn with its tile, standing here as its collider."""
+        x, y, z = base
+        arm = self.rotate_local((0, 0, 0.6), -facing)
+        head = self.rotate_local((0, 0, 1.2), -facing)
+        self.tiles.box(base, "pole", (x, y + 2.8, z), (0.16, 5.6, 0.16))
+        self.tiles.box(base, "pole", (x + arm[0], y + 5.55, z + arm[2]), (0.1, 0.1, 1.3), facing)
+        self.tiles.box(base, "glow", (x + head[0], y + 5.45, z + head[2]), (0.5, 0.14, 0.8), facing)
         return obj(name, [{"type": "BoxCollider", "center": [0, 2.5, 0], "size": [0.25, 5, 0.25]}],
-                   position=base, rotation=(0, facing, 0), static=True, children=[
-            box("Pole", (0, 2.8, 0), (0.18, 2.8, 0.18), "LampPole", mesh="Cylinder"),
-            box("Arm", (0, 5.55, 0.6), (0.1, 0.1, 1.3), "LampPole"),
-            box("Head", (0, 5.45, 1.2), (0.5, 0.14, 0.8), "LampGlow", shadows=False),
-        ])
+                   position=base, rotation=(0, facing, 0), static=True)
 
     def street_sign(self, name, base, facing):
         return obj(name, position=base, rotation=(0, facing, 0), static=True, children=[
@@ -527,13 +564,16 @@ class Town:
                                       obj("StreetTrees", children=trees),
                                       obj("StreetSigns", children=signs)])
 
+    def street_furniture(self):
+        self.markings()
+        return self.tiles.objects()
+
     def on_map(self, p):
         return abs(p[0]) < HALF + 0.1 and abs(p[2]) < HALF + 0.1
 
     def markings(self):
-        """Zebra crossings and stop lines at the junctions (the road network draws the
-        surfaces and the centre lines)."""
-        kids = []
+        """Zebra crossings and stop lines at the junctions, drawn with the street tiles (the road
+        network draws the surfaces and the centre lines)."""
         for c in range(N + 1):
             for r in range(N + 1):
                 x, z = line(c), line(r)
@@ -542,22 +582,17 @@ class Town:
                         continue
                     d = ROAD_HALF + 2.2
                     centre = (x + dx * d, 0.035, z + dz * d)
-                    size = (2.6, 0.02, 2 * ROAD_HALF) if dx else (2 * ROAD_HALF, 0.02, 2.6)
-                    kids.append(obj("Zebra%d_%d" % (c, r), [renderer("Cube", "Zebra", False)],
-                                    position=centre, scale=size,
-                                    rotation=(0, 0 if dx else 90, 0), static=True))
+                    # The stripes run across the road: the texture's stripes lie along its x.
+                    size = (2 * ROAD_HALF, 0.02, 2.6)
+                    self.tiles.box(centre, "zebra", centre, size, 90 if dx else 0)
                     # The stop line across the lane that comes into the junction (right-hand
-                    # traffic: that lane is on the left seen from the junction).
+                    # traffic: seen from the junction, that lane is on the left).
                     s = ROAD_HALF + 3.9
-                    lx, lz = (x + dx * s, z + dz * (LANE / 2)) if dx else (x - dx, z + dz * s)
-                    if dz:
-                        lx = x - dz * (LANE / 2)
+                    if dx:
+                        stop, size = (x + dx * s, 0.035, z + dx * (LANE / 2)), (0.4, 0.02, LANE)
                     else:
-                        lz = z + dx * (LANE / 2)
-                    size = (0.4, 0.02, LANE) if dx else (LANE, 0.02, 0.4)
-                    kids.append(obj("StopLine%d_%d" % (c, r), [renderer("Cube", "StopLine", False)],
-                                    position=(lx, 0.035, lz), scale=size, static=True))
-        return obj("Markings", children=kids)
+                        stop, size = (x - dz * (LANE / 2), 0.035, z + dz * s), (LANE, 0.02, 0.4)
+                    self.tiles.box(stop, "line", stop, size)
 
     def boundary(self):
         edge = HALF + KERB + CITY["sidewalk"] + 4
@@ -1194,10 +1229,10 @@ def scene(cars, traffic):
             scale=(150, 1, 150), static=True),
         obj("Roads", [{"type": "RoadNetwork", "roads": ROADS_FILE, "turnRadius": 7,
                        "surfaceMaterial": "Asphalt", "markingMaterial": "LaneMarking"}]),
-        town.markings(),
         blocks,
         town.props(),
         town.boundary(),
+        town.street_furniture(),
         obj("MissionTriggers"),
         town.speed_cameras(),
         town.pickups(),
