@@ -341,7 +341,8 @@ void DesktopApp::DrawFrame() {
         }
     }
     const SceneRenderer::Counters& counters = renderer_->counters();
-    DevOverlay::Extras extras{counters.drawn, counters.culled, 0, silent_};
+    DevOverlay::Extras extras{
+        counters.drawn, counters.culled, counters.drawCalls, counters.shadowCalls, 0, silent_};
     if (auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend())) {
         extras.voices = mixer->VoiceCount();
     }

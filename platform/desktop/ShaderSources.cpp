@@ -6,9 +6,10 @@ const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per instance: the pose and the normals' matrix.
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
 uniform mat4 uProjectorMatrix;
 out vec3 vWorld;
@@ -17,9 +18,9 @@ out vec2 vUv;
 out vec4 vShadow;
 out vec4 vProjector;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = iNormalMatrix * aNormal;
     vUv = aUv;
     vShadow = uShadowMatrix * world;
     vProjector = uProjectorMatrix * world;
@@ -36,6 +37,8 @@ in vec4 vProjector;
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform float uEmissionScale;
+uniform float uTileSize;
 uniform int uUnlit;
 uniform float uGloss;
 uniform vec3 uCameraPos;
@@ -52,6 +55,8 @@ uniform vec4 uLightSpot[kMaxLights];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform vec3 uHazeColor;
+uniform vec2 uHaze;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uShadowTaps;
 uniform float uShadowStrength;
@@ -117,11 +122,22 @@ float FogFactor(float d) {
     return 1.0;
 }
 
+// Ground, road and sidewalk materials repeat their picture every uTileSize metres of the world,
+// projected along the axis the surface faces most, whatever the size of the mesh.
+vec2 SurfaceUv(vec3 n) {
+    if (uTileSize <= 0.0) {
+        return vUv;
+    }
+    vec3 a = abs(n);
+    vec2 p = a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy;
+    return p / uTileSize;
+}
+
 void main() {
-    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    vec3 n = normalize(vNormal);
+    vec4 albedo = texture(uMainTex, SurfaceUv(n)) * uColor;
     vec3 colour = albedo.rgb;
     if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
         vec3 l = -uSunDir;
         float facing = dot(n, l);
         float sun = max(facing, 0.0) * SunVisibility(1.0 - clamp(facing, 0.0, 1.0));
@@ -133,7 +149,7 @@ void main() {
         vec3 sky = uAmbient + mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
         colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * specular * sun;
     }
-    colour += uEmission;
+    colour += uEmission + albedo.rgb * uEmissionScale;
     if (uProjectorOn == 1 && vProjector.w > 0.0) {
         vec3 p = vProjector.xyz / vProjector.w;
         if (abs(p.x) < 1.0 && abs(p.y) < 1.0 && abs(p.z) < 1.0) {
@@ -141,16 +157,21 @@ void main() {
             colour = mix(colour, mark.rgb, mark.a);
         }
     }
-    colour = mix(uFogColor, colour, FogFactor(length(uCameraPos - vWorld)));
+    float distance = length(uCameraPos - vWorld);
+    colour = mix(uFogColor, colour, FogFactor(distance));
+    // The haze before the draw distance: far things fade into the sky instead of vanishing.
+    float haze = smoothstep(uHaze.x, uHaze.y, distance);
+    colour = mix(colour, uHazeColor, haze * haze);
     fragColor = vec4(colour, albedo.a);
 }
 )";
 
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uLightModelViewProj;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightModelViewProj * vec4(aPosition, 1.0);
+    gl_Position = uLightViewProj * iModel * vec4(aPosition, 1.0);
 }
 )";
 
@@ -182,6 +203,8 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uFogColor;
 uniform float uFogAmount;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
@@ -189,6 +212,11 @@ void main() {
     vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
     float y = dir.y;
     vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+    // The sun: a bright disc with a wide glow around it, warmer near the horizon.
+    float toward = max(dot(dir, normalize(uToSun)), 0.0);
+    float disc = smoothstep(0.9994, 0.9997, toward);
+    float glow = pow(toward, 64.0) * 0.5 + pow(toward, 8.0) * 0.18;
+    colour += uSunColor * (disc * 1.6 + glow) * (y >= -0.02 ? 1.0 : 0.0);
     float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
     fragColor = vec4(mix(colour, uFogColor, haze), 1.0);
 }

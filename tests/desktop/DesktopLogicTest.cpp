@@ -8,7 +8,7 @@
 #include "platform/desktop/DeviceNames.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/InputRouter.h"
-#include "platform/desktop/Mat4.h"
+#include "platform/desktop/Matrices.h"
 #include "platform/desktop/PcmClip.h"
 #include "platform/desktop/SpatialMix.h"
 #include "platform/desktop/VoicePlayback.h"
@@ -288,34 +288,32 @@ TEST(InputRouter, PointerTiltLeansWithTheMouseAcrossTheWindow) {
 
 // ---------------------------------------------------------------- drawing helpers
 
-TEST(Mat4, PosesAndViewsAgreeWithTheWorldsAxes) {
+TEST(Matrices, PosesAndViewsAgreeWithTheWorldsAxes) {
     Vector3 position{3, 2, -5};
     Quaternion rotation = Quaternion::Euler(10, 40, 0);
     Vector3 scale{2, 1, 0.5f};
-    Mat4 pose = Mat4::TRS(position, rotation, scale);
-    Vector3 p = pose.TransformPoint({1, 1, 1});
+    glm::mat4 pose = PoseMatrix(position, rotation, scale);
+    Vector3 p = TransformPoint(pose, {1, 1, 1});
     Vector3 expected = position + rotation * Vector3(2, 1, 0.5f);
     EXPECT_NEAR(p.x, expected.x, 1e-4);
     EXPECT_NEAR(p.y, expected.y, 1e-4);
     EXPECT_NEAR(p.z, expected.z, 1e-4);
-    Vector3 back = pose.Inverse().TransformPoint(p);
-    EXPECT_NEAR(back.x, 1, 1e-4);
-    EXPECT_NEAR(back.z, 1, 1e-4);
 
     // A viewer sees what lies along its forward axis down OpenGL's -Z, its right at +X.
-    Mat4 view = Mat4::View(position, rotation);
-    Vector3 ahead = view.TransformPoint(position + rotation * Vector3(0, 0, 10));
-    Vector3 right = view.TransformPoint(position + rotation * Vector3(4, 0, 0));
+    glm::mat4 view = EyeMatrix(position, rotation);
+    Vector3 ahead = TransformPoint(view, position + rotation * Vector3(0, 0, 10));
+    Vector3 right = TransformPoint(view, position + rotation * Vector3(4, 0, 0));
+    Vector3 up = TransformPoint(view, position + rotation * Vector3(0, 3, 0));
     EXPECT_NEAR(ahead.z, -10, 1e-4);
     EXPECT_NEAR(ahead.x, 0, 1e-4);
     EXPECT_NEAR(right.x, 4, 1e-4);
+    EXPECT_NEAR(up.y, 3, 1e-4);
 
     // Normals of a squashed object stay perpendicular to its surface: the face x + y = 0.
-    Mat4 squash = Mat4::TRS({}, Quaternion::identity(), {1, 0.25f, 1});
-    auto n = squash.NormalMatrix();
-    Vector3 slopeNormal = Vector3(n[0] * 1 + n[3] * 1, n[1] * 1 + n[4] * 1, 0).Normalized();
-    Vector3 surface = squash.TransformPoint({1, -1, 0}); // a direction along that face
-    EXPECT_NEAR(Vector3::Dot(slopeNormal, surface), 0, 1e-4);
+    glm::mat4 squash = PoseMatrix({}, Quaternion::identity(), {1, 0.25f, 1});
+    glm::vec3 n = NormalMatrix(squash) * glm::vec3(1, 1, 0);
+    Vector3 surface = TransformPoint(squash, {1, -1, 0}); // a direction along that face
+    EXPECT_NEAR(n.x * surface.x + n.y * surface.y + n.z * surface.z, 0, 1e-4);
 }
 
 TEST(FontLibrary, PicksTheNearestBakedSizeAndFallsBackWithoutTheFonts) {

@@ -13,7 +13,7 @@ add_executable(citydrive-desktop-tests
   ${CD_DESKTOP_DIR}/DeviceNames.cpp
   ${CD_DESKTOP_DIR}/FontLibrary.cpp
   ${CD_DESKTOP_DIR}/InputRouter.cpp
-  ${CD_DESKTOP_DIR}/Mat4.cpp
+  ${CD_DESKTOP_DIR}/Matrices.cpp
   ${CD_DESKTOP_DIR}/PcmClip.cpp
   ${CD_DESKTOP_DIR}/SpatialMix.cpp
   ${CD_DESKTOP_DIR}/TextureCache.cpp
