@@ -8,17 +8,18 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include "app/ScenarioRunner.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/desktop/GlHeaders.h"
 #include "platform/desktop/InputRouter.h"
 #include "platform/desktop/MixerAudioBackend.h"
+#include "platform/desktop/PlayerKeys.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiPainter.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/Screen.h"
 
 namespace cd {
@@ -35,20 +36,6 @@ double MsSince(double start) {
     return (NowSeconds() - start) * 1000.0;
 }
 
-// Scenario scripts save their pictures where the test asks: `screenshot FILE`, relative to the
-// working folder. Headless the command passes without writing; in a window it writes the PNG.
-std::string ScreenshotCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
-    if (auto usage = scenario::NeedArgs(line, 1, "screenshot FILE"); !usage.empty()) {
-        return usage;
-    }
-    DesktopApp* app = DesktopApp::Active();
-    if (!app) {
-        return "";
-    }
-    std::string error;
-    return app->SaveScreenshot(line.args[0], error) ? "" : error;
-}
-
 void StyleOverlay() {
     ImGuiStyle& style = ImGui::GetStyle();
     ImGui::StyleColorsDark(&style);
@@ -61,7 +48,7 @@ void StyleOverlay() {
 
 } // namespace
 
-int RunDesktop(Game& game, const LaunchOptions& options) {
+int RunDesktop(DesktopGame& game, const DesktopOptions& options) {
     DesktopApp app(game, options);
     std::string error;
     if (!app.Open(error)) {
@@ -75,7 +62,7 @@ DesktopApp* DesktopApp::Active() {
     return activeApp;
 }
 
-DesktopApp::DesktopApp(Game& game, const LaunchOptions& options)
+DesktopApp::DesktopApp(DesktopGame& game, const DesktopOptions& options)
     : game_(game), options_(options), scripted_(options.script.has_value()),
       pacer_(options.fpsCap) {}
 
@@ -119,7 +106,6 @@ bool DesktopApp::Open(std::string& error) {
     InstallServices();
     SyncScreen();
     activeApp = this;
-    ScenarioRunner::Register("screenshot", ScreenshotCommand);
     return true;
 }
 
@@ -173,14 +159,13 @@ int DesktopApp::RunGame() {
 
 int DesktopApp::RunScenario(const std::filesystem::path& script) {
     // The runner steps the game by its own fixed delta; each step is also shown.
-    ScenarioRunner runner(game_, [this](double delta) {
+    return game_.RunScript(script, [this](double delta) {
         PlayFrame(delta);
         if (quit_) {
             // Closing the window ends the scenario: the remaining lines fail as not running.
             game_.Shutdown();
         }
     });
-    return runner.RunFile(script);
 }
 
 void DesktopApp::PlayFrame(double delta) {
@@ -301,21 +286,44 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
     }
     SDL_Keycode key = event.key.keysym.sym;
     bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-    bool backendKey =
-        key == SDLK_F1 || key == SDLK_F12 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+    bool backendKey = key == SDLK_F1 || key == SDLK_F12 || key == SDLK_ESCAPE || key == SDLK_c ||
+                      (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
     if (!backendKey) {
         return false;
     }
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        std::string what;
         if (key == SDLK_F1) {
             overlay_.Toggle();
         } else if (key == SDLK_F12) {
             screenshotRequested_ = true;
+        } else if (key == SDLK_ESCAPE) {
+            bool pressed = PlayerKeys::PressBack(what);
+            Log::Info(std::string(pressed ? "Esc pressed " : "Esc: ") + what);
+        } else if (key == SDLK_c) {
+            if (PlayerKeys::CycleCamera(what)) {
+                Log::Info("Camera mode " + what);
+            }
         } else {
             window_.ToggleFullscreen();
         }
     }
     return true;
+}
+
+bool DesktopApp::KnowsKey(const std::string& keyName) {
+    return SDL_GetKeyFromName(keyName.c_str()) != SDLK_UNKNOWN;
+}
+
+void DesktopApp::PushKey(const std::string& keyName) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
+    event.key.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
 }
 
 void DesktopApp::SyncScreen() {

@@ -4,8 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Game.h"
-#include "app/LaunchOptions.h"
+#include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DevOverlay.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrameLog.h"
@@ -28,11 +27,11 @@ class UiPainter;
 // after every game frame. Returns 0 when the player closes the window or the game quits, 2
 // when there is no display or no OpenGL 3.3 (with the reason on standard error). With
 // --script it plays the scenario in the window and returns the scenario's result.
-int RunDesktop(Game& game, const LaunchOptions& options);
+int RunDesktop(DesktopGame& game, const DesktopOptions& options);
 
 class DesktopApp {
 public:
-    DesktopApp(Game& game, const LaunchOptions& options);
+    DesktopApp(DesktopGame& game, const DesktopOptions& options);
     ~DesktopApp();
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;
@@ -43,6 +42,11 @@ public:
 
     // Draws the game as it stands and saves the picture; the frame is presented as well.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+    // Queues a press and release of the key SDL names so (as "Escape", "C"): the window's own
+    // event path handles it on the next frame, as it does the keyboard's.
+    static void PushKey(const std::string& keyName);
+    static bool KnowsKey(const std::string& keyName);
 
     // The app running now, for the scenario's screenshot command; null outside RunDesktop.
     static DesktopApp* Active();
@@ -61,8 +65,8 @@ private:
     void InitImGui();
     void InstallServices();
 
-    Game& game_;
-    LaunchOptions options_;
+    DesktopGame& game_;
+    DesktopOptions options_;
     bool scripted_ = false;
     // The window and its context first: the GPU objects below must go before it does.
     Window window_;

@@ -122,7 +122,7 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !sky_.Build("sky", shaders::kScreenVertex, shaders::kSkyFragment, error) ||
+        !sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !blend_.Build("blend", shaders::kScreenVertex, shaders::kBlendFragment, error)) {
         return false;
     }
@@ -285,8 +285,12 @@ void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    // Only faces turned away from the sun go into the map: closed shapes still cast, their lit
+    // sides do not shadow themselves, and open sheets such as the ground draw nothing here. No
+    // polygon offset: it would push steep back faces past the ground they stand on.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE,
                        glm::value_ptr(shadows_.lightViewProj()));
     for (const Run& run : runs) {
@@ -296,7 +300,8 @@ void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
         ++counters_.drawCalls;
         ++counters_.shadowCalls;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     shadows_.End();
 }
 
@@ -330,7 +335,7 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     shadowsDrawn_ =
         sun && quality.shadows && sun->shadows != LightShadows::None && quality.shadowDistance > 0;
     shadowTaps_ = !shadowsDrawn_                                              ? 0
-                  : sun->shadows == LightShadows::Soft && quality.softShadows ? 9
+                  : sun->shadows == LightShadows::Soft && quality.softShadows ? 4
                                                                               : 1;
     if (shadowsDrawn_) {
         DrawShadows(*sun, *cameras.front(), quality);
@@ -339,7 +344,7 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     SetProjector();
     for (size_t i = 0; i < cameras.size(); ++i) {
         View view = MakeView(*cameras[i], quality);
-        ClearFor(*cameras[i], view, i == 0, sun);
+        bool sky = ClearFor(*cameras[i], i == 0);
         std::vector<Item> opaque, transparent;
         Collect(view, opaque, transparent);
         instanceData_.clear();
@@ -359,6 +364,9 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
         // Our meshes wind their front faces clockwise as seen from the front.
         glFrontFace(GL_CW);
         DrawBatches(solid);
+        if (sky) {
+            DrawSky(view, sun);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -373,13 +381,12 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     Present(frame, windowWidth, windowHeight);
 }
 
-void SceneRenderer::ClearFor(const Camera& camera, const View& view, bool first, const Light* sun) {
+bool SceneRenderer::ClearFor(const Camera& camera, bool first) {
     hazeColor_ = RenderSettings::skyHorizonColor;
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(view, sun);
-        break;
+        return true;
     case CameraClearFlags::SolidColor:
         // The far haze melts into the colour behind it.
         hazeColor_ = camera.backgroundColor;
@@ -399,11 +406,14 @@ void SceneRenderer::ClearFor(const Camera& camera, const View& view, bool first,
         }
         break;
     }
+    return false;
 }
 
 void SceneRenderer::DrawSky(const View& view, const Light* sun) {
-    glDisable(GL_DEPTH_TEST);
+    // Where the world left the far depth: the sky's triangle lies exactly there.
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     sky_.Use();
     glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE,
                        glm::value_ptr(glm::inverse(view.viewProj)));
@@ -420,6 +430,10 @@ void SceneRenderer::DrawSky(const View& view, const Light* sun) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++counters_.drawCalls;
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    // The world's shader again for what follows.
+    lit_.Use();
 }
 
 void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,

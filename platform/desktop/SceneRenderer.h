@@ -97,7 +97,8 @@ private:
     void UploadInstances();
     void BindInstances(const GpuMesh& gpu, size_t firstInstance, bool withNormals);
     void DrawShadows(const Light& sun, const Camera& camera, const QualityLevel& quality);
-    void ClearFor(const Camera& camera, const View& view, bool first, const Light* sun);
+    // True when the camera shows the sky behind the world (drawn after the opaque meshes).
+    bool ClearFor(const Camera& camera, bool first);
     void DrawSky(const View& view, const Light* sun);
     void SetFrameUniforms(const View& view, const Light* sun, const QualityLevel& quality);
     void SetLocalLights(const Vector3& around, int count);
@@ -117,7 +118,7 @@ private:
     FrameTargets targets_;
     ShadowMap shadows_;
     bool shadowsDrawn_ = false;
-    int shadowTaps_ = 0; // 0 none, 1 hard, 9 soft
+    int shadowTaps_ = 0; // 0 none, 1 hard, 4 soft
     bool blurPrimed_ = false;
     const Projector* projector_ = nullptr;
     Color hazeColor_;

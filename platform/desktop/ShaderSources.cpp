@@ -75,17 +75,19 @@ float SunVisibility(float slope) {
         return 1.0;
     }
     float bias = 0.0008 + 0.0025 * slope;
-    float lit = 0.0;
-    int reach = uShadowTaps > 1 ? 1 : 0;
-    // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges.
-    for (int x = -reach; x <= reach; ++x) {
-        for (int y = -reach; y <= reach; ++y) {
-            vec2 at = p.xy + vec2(float(x), float(y)) * uShadowTexel;
-            lit += texture(uShadowMap, vec3(at, p.z - bias));
-        }
+    // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges;
+    // four taps a texel and a half apart blur them over four texels.
+    float lit;
+    if (uShadowTaps > 1) {
+        float o = 0.75 * uShadowTexel;
+        lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias)));
+    } else {
+        lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
     }
-    float taps = float((2 * reach + 1) * (2 * reach + 1));
-    return mix(1.0, lit / taps, uShadowStrength);
+    return mix(1.0, lit, uShadowStrength);
 }
 
 vec3 LocalLights(vec3 n) {
@@ -194,10 +196,24 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(
-in vec2 vUv;
-in vec2 vNdc;
+// The same triangle at the far plane: drawn after the world, the sky fills only what is left.
+const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 ndc = corner * 2.0 - 1.0;
+    // The view ray through each corner; across the far plane it varies linearly, so the
+    // fragments get it interpolated instead of unprojecting every pixel.
+    vec4 nearPoint = uInvViewProj * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(ndc, 1.0, 1.0);
+    vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -207,16 +223,21 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vDir);
     float y = dir.y;
-    vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
-    // The sun: a bright disc with a wide glow around it, warmer near the horizon.
-    float toward = max(dot(dir, normalize(uToSun)), 0.0);
-    float disc = smoothstep(0.9994, 0.9997, toward);
-    float glow = pow(toward, 64.0) * 0.5 + pow(toward, 8.0) * 0.18;
-    colour += uSunColor * (disc * 1.6 + glow) * (y >= -0.02 ? 1.0 : 0.0);
+    vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, sqrt(-y));
+    // The sun: a bright disc with a glow around it.
+    float toward = max(dot(dir, uToSun), 0.0);
+    if (toward > 0.5 && y > -0.02) {
+        float t8 = toward * toward;
+        t8 *= t8;
+        t8 *= t8;
+        float t64 = t8 * t8;
+        t64 *= t64;
+        t64 *= t64;
+        float disc = smoothstep(0.9994, 0.9997, toward);
+        colour += uSunColor * (disc * 1.6 + t64 * 0.5 + t8 * 0.18);
+    }
     float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
     fragColor = vec4(mix(colour, uFogColor, haze), 1.0);
 }

@@ -10,6 +10,7 @@
 #include "platform/desktop/InputRouter.h"
 #include "platform/desktop/Matrices.h"
 #include "platform/desktop/PcmClip.h"
+#include "platform/desktop/PlayerKeys.h"
 #include "platform/desktop/SpatialMix.h"
 #include "platform/desktop/VoicePlayback.h"
 #include "platform/desktop/WidgetLook.h"
@@ -287,6 +288,23 @@ TEST(InputRouter, PointerTiltLeansWithTheMouseAcrossTheWindow) {
 }
 
 // ---------------------------------------------------------------- drawing helpers
+
+TEST(PlayerKeys, EscapeRanksButtonsByWhatTheyLeave) {
+    struct Case {
+        const char* name;
+        int rank;
+    };
+    const Case cases[] = {
+        {"BackButton", 2}, {"NoButton", 2},         {"LaterButton", 2},
+        {"CloseBtn", 2},   {"ResumeButton", 2},     {"back", 2},
+        {"ExitButton", 1}, {"PauseBtn", 1},         {"QuitButton", 1},
+        {"YesButton", 0},  {"PlayButton", 0},       {"NotificationButton", 0},
+        {"Backdrop", 0},   {"ExitConfirmation", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayerKeys::BackRank(c.name), c.rank) << c.name;
+    }
+}
 
 TEST(Matrices, PosesAndViewsAgreeWithTheWorldsAxes) {
     Vector3 position{3, 2, -5};

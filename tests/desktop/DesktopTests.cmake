@@ -15,6 +15,7 @@ add_executable(citydrive-desktop-tests
   ${CD_DESKTOP_DIR}/InputRouter.cpp
   ${CD_DESKTOP_DIR}/Matrices.cpp
   ${CD_DESKTOP_DIR}/PcmClip.cpp
+  ${CD_DESKTOP_DIR}/PlayerKeys.cpp
   ${CD_DESKTOP_DIR}/SpatialMix.cpp
   ${CD_DESKTOP_DIR}/TextureCache.cpp
   ${CD_DESKTOP_DIR}/UiPainter.cpp
@@ -51,4 +52,23 @@ add_test(NAME desktop/menu_window
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_test.sh $<TARGET_FILE:citydrive>
     $<TARGET_FILE:citydrive-shotcheck> ${CMAKE_CURRENT_LIST_DIR}/menu_window.scn ${CMAKE_BINARY_DIR})
 set_tests_properties(desktop/menu_window PROPERTIES
+  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+
+# Scenarios that need the window's own event path or its pictures, one test each.
+foreach(name keys_window camera_keys_window)
+  add_test(NAME desktop/${name}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
+      ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
+  set_tests_properties(desktop/${name} PROPERTIES
+    LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+endforeach()
+
+# Low and High draw the test ground differently beyond smoothed edges (shadows, the view's
+# reach and sharpness); Medium has the shadows too.
+add_test(NAME desktop/quality_window
+  COMMAND sh -c "\"$1\" \"$2\" \"$3\" \"$4\" && cd \"$4\" && \"$5\" drawn quality_high.png quality_low.png quality_medium.png && \"$5\" differ quality_high.png quality_low.png 3 && \"$5\" differ quality_medium.png quality_low.png 3"
+    sh ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
+    ${CMAKE_CURRENT_LIST_DIR}/quality_window.scn ${CMAKE_BINARY_DIR}/window-tests
+    $<TARGET_FILE:citydrive-shotcheck>)
+set_tests_properties(desktop/quality_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")

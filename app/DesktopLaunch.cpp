@@ -1,0 +1,73 @@
+#ifdef CD_HAVE_DESKTOP
+
+#include "app/DesktopLaunch.h"
+
+#include "app/ScenarioRunner.h"
+#include "platform/desktop/DesktopApp.h"
+
+namespace cd {
+namespace {
+
+// The game as the desktop backend sees it.
+class WindowedGame : public DesktopGame {
+public:
+    explicit WindowedGame(Game& game) : game_(game) {}
+
+    bool Boot() override { return game_.Boot(); }
+    void Shutdown() override { game_.Shutdown(); }
+    void Frame(double realDelta) override { game_.Frame(realDelta); }
+    bool Running() const override { return game_.Running(); }
+    Runtime& runtime() override { return game_.runtime(); }
+    std::filesystem::path DataDir() const override { return game_.DataDir(); }
+    int RunScript(const std::filesystem::path& script, std::function<void(double)> step) override {
+        ScenarioRunner runner(game_, std::move(step));
+        return runner.RunFile(script);
+    }
+
+private:
+    Game& game_;
+};
+
+// Scenario scripts save their pictures where the test asks: `screenshot FILE`, relative to the
+// working folder. Headless the command passes without writing; in a window it writes the PNG.
+std::string ScreenshotCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    if (auto usage = scenario::NeedArgs(line, 1, "screenshot FILE"); !usage.empty()) {
+        return usage;
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app) {
+        return "";
+    }
+    std::string error;
+    return app->SaveScreenshot(line.args[0], error) ? "" : error;
+}
+
+// `window-key NAME`: a key press through the window's event queue (SDL's key names: Escape, C,
+// F1). Headless there is no window: the command passes without doing anything.
+std::string WindowKeyCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    if (auto usage = scenario::NeedArgs(line, 1, "window-key NAME"); !usage.empty()) {
+        return usage;
+    }
+    if (!DesktopApp::KnowsKey(line.args[0])) {
+        return "window-key: no key named " + line.args[0];
+    }
+    if (DesktopApp::Active()) {
+        DesktopApp::PushKey(line.args[0]);
+    }
+    return "";
+}
+
+} // namespace
+
+int RunInWindow(Game& game, const LaunchOptions& options) {
+    ScenarioRunner::Register("screenshot", ScreenshotCommand);
+    ScenarioRunner::Register("window-key", WindowKeyCommand);
+    WindowedGame windowed(game);
+    DesktopOptions desktop{options.width, options.height, options.fullscreen,
+                           options.vsync, options.fpsCap, options.script};
+    return RunDesktop(windowed, desktop);
+}
+
+} // namespace cd
+
+#endif
