@@ -57,11 +57,24 @@ std::string WindowKeyCommand(ScenarioRunner&, const ScenarioRunner::Line& line) 
     return "";
 }
 
+// `expect-notice "TEXT"`: the window shows that notice now. Headless there is none to check.
+std::string ExpectNoticeCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    if (auto usage = scenario::NeedArgs(line, 1, "expect-notice \"TEXT\""); !usage.empty()) {
+        return usage;
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app || app->notice() == line.args[0]) {
+        return "";
+    }
+    return "the notice shown is \"" + app->notice() + "\"";
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("screenshot", ScreenshotCommand);
     ScenarioRunner::Register("window-key", WindowKeyCommand);
+    ScenarioRunner::Register("expect-notice", ExpectNoticeCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopApp.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,10 +18,14 @@
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiPainter.h"
+#include "platform/desktop/WebLinks.h"
+#include "platform/driving/DrivingCamera.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/share/NativeShare.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Selectable.h"
 
 namespace cd {
 namespace {
@@ -74,6 +79,7 @@ DesktopApp::~DesktopApp() {
     game_.Shutdown();
     AudioSystem::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);
+    NativeShare::SetShareSheet(nullptr);
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -135,12 +141,48 @@ void DesktopApp::InstallServices() {
     }
     if (!scripted_) {
         // A scenario records the addresses it opens; only a player's run opens a browser.
-        Application::SetUrlOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) {
-                Log::Warning("Cannot open " + url + ": " + SDL_GetError());
+        Application::SetUrlOpener([this](const std::string& url) {
+            if (std::string notice = WebLinks::Open(url); !notice.empty()) {
+                ShowNotice(notice);
             }
         });
     }
+    NativeShare::SetShareSheet(
+        [this](const std::string& text) { ShowNotice(WebLinks::CopyToClipboard(text)); });
+}
+
+void DesktopApp::ShowNotice(const std::string& text) {
+    notice_ = text;
+    noticeLeft_ = kNoticeSeconds;
+    Log::Info("Notice: " + text);
+}
+
+void DesktopApp::DrawNotice(int width, int height) {
+    if (notice().empty()) {
+        return;
+    }
+    // A dark pill near the bottom of the window, over everything else.
+    float ratio = window_.PixelRatio();
+    float fontSize = std::clamp(static_cast<float>(std::min(width, height)) * 0.035f, 16.0f, 40.0f);
+    ImFont* font = fonts_.Pick(fontSize, true);
+    if (!font) {
+        font = ImGui::GetFont();
+    }
+    ImVec2 size = font->CalcTextSizeA(fontSize, 1e9f, 0, notice_.c_str());
+    float padX = fontSize, padY = fontSize * 0.5f;
+    float centreX = width * 0.5f, bottom = height * 0.86f;
+    ImVec2 min(centreX - size.x * 0.5f - padX, bottom - size.y - 2 * padY);
+    ImVec2 max(centreX + size.x * 0.5f + padX, bottom);
+    auto scaled = [ratio](ImVec2 v) { return ImVec2(v.x / ratio, v.y / ratio); };
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    list.AddRectFilled(scaled(min), scaled(max), IM_COL32(245, 246, 250, 240), (max.y - min.y) / 2);
+    list.AddText(font, fontSize / ratio, scaled(ImVec2(min.x + padX, min.y + padY)),
+                 IM_COL32(20, 24, 32, 255), notice_.c_str());
+}
+
+const std::string& DesktopApp::notice() const {
+    static const std::string none;
+    return noticeLeft_ > 0 ? notice_ : none;
 }
 
 int DesktopApp::RunGame() {
@@ -170,6 +212,8 @@ int DesktopApp::RunScenario(const std::filesystem::path& script) {
 
 void DesktopApp::PlayFrame(double delta) {
     stats_.frame.Add(static_cast<float>(delta * 1000));
+    // Frame time, not the game's: a notice goes away while the game is paused too.
+    noticeLeft_ -= delta;
     PumpEvents();
     if (quit_ || !game_.Running()) {
         return;
@@ -236,12 +280,17 @@ void DesktopApp::HandleEvent(const SDL_Event& event) {
         HandleWindowEvent(event);
         return;
     }
-    if (HandleBackendKey(event) || scripted_) {
+    bool fromScript = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                      event.key.windowID == kScriptKeyWindow;
+    if (HandleBackendKey(event) || (scripted_ && !fromScript)) {
         // A scenario plays the game through its own commands; stray devices stay out of it.
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
     bool overlay = overlay_.visible();
+    if (!(overlay && io.WantCaptureKeyboard) && HandleFocusKey(event)) {
+        return;
+    }
     input_->Handle(event, overlay && io.WantCaptureMouse, overlay && io.WantCaptureKeyboard);
 }
 
@@ -311,6 +360,29 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
     return true;
 }
 
+bool DesktopApp::HandleFocusKey(const SDL_Event& event) {
+    bool navigation = false;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_TAB) {
+            PlayerKeys::CycleFocus((event.key.keysym.mod & KMOD_SHIFT) != 0);
+            return true;
+        }
+        navigation = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT ||
+                     key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        uint8_t b = event.cbutton.button;
+        navigation = b == SDL_CONTROLLER_BUTTON_DPAD_UP || b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
+                     b == SDL_CONTROLLER_BUTTON_DPAD_LEFT ||
+                     b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT || b == SDL_CONTROLLER_BUTTON_A;
+    }
+    // While the car is driven the arrows steer; the HUD's buttons take no focus until the
+    // game stands still (the pause menu).
+    DrivingCamera* camera = DrivingCamera::Current();
+    bool driving = camera && camera->isActiveAndEnabled() && game_.runtime().clock().timeScale > 0;
+    return navigation && !driving && !Selectable::AllUsable().empty() && !PlayerKeys::EnsureFocus();
+}
+
 bool DesktopApp::KnowsKey(const std::string& keyName) {
     return SDL_GetKeyFromName(keyName.c_str()) != SDLK_UNKNOWN;
 }
@@ -319,6 +391,8 @@ void DesktopApp::PushKey(const std::string& keyName) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    event.key.windowID = kScriptKeyWindow;
     event.key.state = SDL_PRESSED;
     SDL_PushEvent(&event);
     event.type = SDL_KEYUP;
@@ -355,6 +429,7 @@ void DesktopApp::DrawFrame() {
         extras.voices = mixer->VoiceCount();
     }
     overlay_.Draw(game_.runtime(), stats_, extras);
+    DrawNotice(width, height);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (game_.runtime().clock().frameCount % 120 == 0) {

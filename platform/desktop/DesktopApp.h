@@ -48,6 +48,11 @@ public:
     static void PushKey(const std::string& keyName);
     static bool KnowsKey(const std::string& keyName);
 
+    // A short message for the player near the bottom of the window ("Link copied").
+    void ShowNotice(const std::string& text);
+    // The notice on screen now, or "".
+    const std::string& notice() const;
+
     // The app running now, for the scenario's screenshot command; null outside RunDesktop.
     static DesktopApp* Active();
 
@@ -57,6 +62,8 @@ private:
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
     bool HandleBackendKey(const SDL_Event& event);
+    // Tab, and the first navigation key on a screen without focus; true when used up here.
+    bool HandleFocusKey(const SDL_Event& event);
     void NotifyPaused(bool paused);
     void WatchRuntime();
     void SyncScreen();
@@ -64,6 +71,11 @@ private:
     void SaveRequestedScreenshot();
     void InitImGui();
     void InstallServices();
+    void DrawNotice(int width, int height);
+
+    static constexpr double kNoticeSeconds = 2.5;
+    // Marks the key events a scenario queues: they pass where the devices' own do not.
+    static constexpr uint32_t kScriptKeyWindow = 0xffffffffu;
 
     DesktopGame& game_;
     DesktopOptions options_;
@@ -90,6 +102,8 @@ private:
     double frameStartSeconds_ = 0;
     double lastFixedStepSeconds_ = 0;
     bool firstFrameShown_ = false;
+    std::string notice_;
+    double noticeLeft_ = 0; // seconds
 };
 
 } // namespace cd

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "platform/driving/DrivingCamera.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/ValueType.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
 
 namespace cd {
@@ -28,7 +31,54 @@ bool NamedAs(const std::string& name, std::string_view word) {
     return rest.empty() || rest == "button" || rest == "btn";
 }
 
+// The widgets a press at their centre would reach: the ones not covered by another panel.
+std::vector<Selectable*> Reachable() {
+    std::vector<Selectable*> out;
+    for (Selectable* selectable : Selectable::AllUsable()) {
+        Vector2 centre = RectTransform::ScreenRectOf(*selectable->gameObject()).center();
+        if (EventSystem::SelectableAt(centre) == selectable) {
+            out.push_back(selectable);
+        }
+    }
+    return out;
+}
+
+Selectable* Focused(EventSystem& events) {
+    GameObject* object = events.currentSelectedGameObject();
+    Selectable* selectable = object ? object->GetComponent<Selectable>() : nullptr;
+    return selectable && selectable->IsInteractable() && object->activeInHierarchy() ? selectable
+                                                                                     : nullptr;
+}
+
 } // namespace
+
+bool PlayerKeys::EnsureFocus() {
+    EventSystem* events = EventSystem::current();
+    if (!events || Focused(*events)) {
+        return true;
+    }
+    std::vector<Selectable*> reachable = Reachable();
+    if (!reachable.empty()) {
+        events->SetSelectedGameObject(reachable.front()->gameObject());
+    }
+    return false;
+}
+
+void PlayerKeys::CycleFocus(bool backwards) {
+    EventSystem* events = EventSystem::current();
+    if (!events || !EnsureFocus()) {
+        return;
+    }
+    std::vector<Selectable*> reachable = Reachable();
+    if (reachable.empty()) {
+        return;
+    }
+    auto at = std::find(reachable.begin(), reachable.end(), Focused(*events));
+    size_t index = at == reachable.end() ? 0 : static_cast<size_t>(at - reachable.begin());
+    size_t count = reachable.size();
+    size_t next = backwards ? (index + count - 1) % count : (index + 1) % count;
+    events->SetSelectedGameObject(reachable[next]->gameObject());
+}
 
 int PlayerKeys::BackRank(std::string_view objectName) {
     static constexpr std::array<std::string_view, 6> closing = {"back",  "close",  "no",

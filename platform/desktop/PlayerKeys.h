@@ -26,6 +26,13 @@ public:
     static bool PressBack(std::string& what);
     // False when no driving camera is active.
     static bool CycleCamera(std::string& what);
+
+    // Keyboard and gamepad focus. True when a usable widget has the focus now; otherwise the
+    // first widget a press would reach (not one covered by a panel) gets it, and the key that
+    // asked is used up: the first arrow, Tab or Enter shows where the focus is.
+    static bool EnsureFocus();
+    // Tab and Shift+Tab: the next or previous reachable widget, in scene order, wrapping.
+    static void CycleFocus(bool backwards);
 };
 
 } // namespace cd

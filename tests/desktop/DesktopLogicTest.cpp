@@ -13,6 +13,7 @@
 #include "platform/desktop/PlayerKeys.h"
 #include "platform/desktop/SpatialMix.h"
 #include "platform/desktop/VoicePlayback.h"
+#include "platform/desktop/WebLinks.h"
 #include "platform/desktop/WidgetLook.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputFeed.h"
@@ -303,6 +304,28 @@ TEST(PlayerKeys, EscapeRanksButtonsByWhatTheyLeave) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlayerKeys::BackRank(c.name), c.rank) << c.name;
+    }
+}
+
+TEST(WebLinks, OnlyWebAddressesGoToTheBrowser) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.com/privacy", true},
+        {"HTTP://example.com", true},
+        {"http://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=x", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n--new-window", false},
+        {"--help", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WebLinks::IsWebAddress(c.url), c.opens) << c.url;
     }
 }
 

@@ -20,6 +20,7 @@ add_executable(citydrive-desktop-tests
   ${CD_DESKTOP_DIR}/TextureCache.cpp
   ${CD_DESKTOP_DIR}/UiPainter.cpp
   ${CD_DESKTOP_DIR}/VoicePlayback.cpp
+  ${CD_DESKTOP_DIR}/WebLinks.cpp
   ${CD_DESKTOP_DIR}/WidgetLook.cpp
   ${CD_DESKTOP_DIR}/Window.cpp)
 target_compile_options(citydrive-desktop-tests PRIVATE ${CD_WARNINGS})
@@ -55,7 +56,7 @@ set_tests_properties(desktop/menu_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # Scenarios that need the window's own event path or its pictures, one test each.
-foreach(name keys_window camera_keys_window)
+foreach(name keys_window camera_keys_window share_window focus_window)
   add_test(NAME desktop/${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
       ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
