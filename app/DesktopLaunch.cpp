@@ -4,6 +4,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/desktop/DesktopApp.h"
+#include "platform/runtime/Log.h"
 
 namespace cd {
 namespace {
@@ -69,12 +70,33 @@ std::string ExpectNoticeCommand(ScenarioRunner&, const ScenarioRunner::Line& lin
     return "the notice shown is \"" + app->notice() + "\"";
 }
 
+// `expect-draw-calls MAX`: the last frame's 3D drawing took at most MAX draw calls (its
+// figures go to the log). Headless nothing is drawn and the command passes.
+std::string ExpectDrawCallsCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    int most = 0;
+    if (line.args.size() != 1 || !scenario::ParseInt(line.args[0], most)) {
+        return "usage: expect-draw-calls MAX";
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app) {
+        return "";
+    }
+    DesktopApp::DrawFigures f = app->drawFigures();
+    std::string figures = std::to_string(f.drawCalls) + " draw calls (" +
+                          std::to_string(f.shadowCalls) + " for the shadow) for " +
+                          std::to_string(f.drawn) + " meshes drawn, " + std::to_string(f.culled) +
+                          " culled";
+    Log::Info("Frame drawn in " + figures);
+    return f.drawCalls <= most ? "" : figures;
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("screenshot", ScreenshotCommand);
     ScenarioRunner::Register("window-key", WindowKeyCommand);
     ScenarioRunner::Register("expect-notice", ExpectNoticeCommand);
+    ScenarioRunner::Register("expect-draw-calls", ExpectDrawCallsCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};

@@ -11,6 +11,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/desktop/AdScreen.h"
 #include "platform/desktop/GlHeaders.h"
 #include "platform/desktop/InputRouter.h"
 #include "platform/desktop/MixerAudioBackend.h"
@@ -151,6 +152,11 @@ void DesktopApp::InstallServices() {
         [this](const std::string& text) { ShowNotice(WebLinks::CopyToClipboard(text)); });
 }
 
+DesktopApp::DrawFigures DesktopApp::drawFigures() const {
+    const SceneRenderer::Counters& c = renderer_->counters();
+    return {c.drawCalls, c.shadowCalls, c.drawn, c.culled};
+}
+
 void DesktopApp::ShowNotice(const std::string& text) {
     notice_ = text;
     noticeLeft_ = kNoticeSeconds;
@@ -282,6 +288,10 @@ void DesktopApp::HandleEvent(const SDL_Event& event) {
     }
     bool fromScript = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
                       event.key.windowID == kScriptKeyWindow;
+    if ((!scripted_ || fromScript) && HandleAdEvent(event)) {
+        // A full-screen advertisement is modal: nothing reaches the game behind it.
+        return;
+    }
     if (HandleBackendKey(event) || (scripted_ && !fromScript)) {
         // A scenario plays the game through its own commands; stray devices stay out of it.
         return;
@@ -360,6 +370,17 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
     return true;
 }
 
+bool DesktopApp::HandleAdEvent(const SDL_Event& event) {
+    float ratio = window_.PixelRatio();
+    float x = 0, y = 0;
+    if (event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEBUTTONDOWN) {
+        x = static_cast<float>(event.button.x) * ratio;
+        y = static_cast<float>(event.button.y) * ratio;
+    }
+    return AdScreen::Handle(event, static_cast<float>(window_.PixelWidth()),
+                            static_cast<float>(window_.PixelHeight()), x, y);
+}
+
 bool DesktopApp::HandleFocusKey(const SDL_Event& event) {
     bool navigation = false;
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
@@ -422,6 +443,7 @@ void DesktopApp::DrawFrame() {
             widgets.VtxBuffer[i].pos.y /= ratio;
         }
     }
+    adScreen_.Paint(widgets, static_cast<float>(width), static_cast<float>(height), ratio);
     const SceneRenderer::Counters& counters = renderer_->counters();
     DevOverlay::Extras extras{
         counters.drawn, counters.culled, counters.drawCalls, counters.shadowCalls, 0, silent_};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/AdScreen.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DevOverlay.h"
 #include "platform/desktop/FontLibrary.h"
@@ -48,6 +49,12 @@ public:
     static void PushKey(const std::string& keyName);
     static bool KnowsKey(const std::string& keyName);
 
+    // What the last frame's 3D drawing cost: draw calls, meshes drawn and culled.
+    struct DrawFigures {
+        int drawCalls = 0, shadowCalls = 0, drawn = 0, culled = 0;
+    };
+    DrawFigures drawFigures() const;
+
     // A short message for the player near the bottom of the window ("Link copied").
     void ShowNotice(const std::string& text);
     // The notice on screen now, or "".
@@ -64,6 +71,7 @@ private:
     bool HandleBackendKey(const SDL_Event& event);
     // Tab, and the first navigation key on a screen without focus; true when used up here.
     bool HandleFocusKey(const SDL_Event& event);
+    bool HandleAdEvent(const SDL_Event& event);
     void NotifyPaused(bool paused);
     void WatchRuntime();
     void SyncScreen();
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<MeshCache> meshes_;
     FontLibrary fonts_;
+    AdScreen adScreen_{fonts_};
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<InputRouter> input_;

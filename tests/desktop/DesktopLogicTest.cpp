@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/desktop/AdScreen.h"
 #include "platform/desktop/DeviceNames.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/InputRouter.h"
@@ -326,6 +327,25 @@ TEST(WebLinks, OnlyWebAddressesGoToTheBrowser) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WebLinks::IsWebAddress(c.url), c.opens) << c.url;
+    }
+}
+
+TEST(AdScreen, TheCloseButtonStaysInsideEveryWindowAndTakesAThumb) {
+    const float sizes[][2] = {{1280, 720}, {960, 540}, {1024, 768}, {2560, 1080}, {405, 720}};
+    for (const auto& size : sizes) {
+        AdScreen::Layout l = AdScreen::LayoutFor(size[0], size[1]);
+        std::string where = std::to_string(int(size[0])) + "x" + std::to_string(int(size[1]));
+        EXPECT_GE(l.closeCentre.x - l.closeRadius, 0) << where;
+        EXPECT_LE(l.closeCentre.x + l.closeRadius, size[0]) << where;
+        EXPECT_GE(l.closeCentre.y - l.closeRadius, 0) << where;
+        EXPECT_GE(l.closeRadius, 22) << where;
+        EXPECT_GE(l.cardMin.x, 0) << where;
+        EXPECT_LE(l.cardMax.x, size[0]) << where;
+        EXPECT_LE(l.cardMax.y, size[1]) << where;
+        EXPECT_TRUE(AdScreen::HitsClose(l, l.closeCentre.x, l.closeCentre.y)) << where;
+        EXPECT_FALSE(AdScreen::HitsClose(l, size[0] * 0.5f, size[1] * 0.5f)) << where;
+        // The card stays clear of the close button.
+        EXPECT_GT(l.cardMin.y, l.closeCentre.y + l.closeRadius * 0.5f) << where;
     }
 }
 

@@ -9,6 +9,7 @@ add_executable(citydrive-desktop-tests
   ${CMAKE_CURRENT_LIST_DIR}/DesktopLogicTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiPainterTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp
+  ${CD_DESKTOP_DIR}/AdScreen.cpp
   ${CD_DESKTOP_DIR}/AppIcon.cpp
   ${CD_DESKTOP_DIR}/DeviceNames.cpp
   ${CD_DESKTOP_DIR}/FontLibrary.cpp
@@ -56,7 +57,7 @@ set_tests_properties(desktop/menu_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # Scenarios that need the window's own event path or its pictures, one test each.
-foreach(name keys_window camera_keys_window share_window focus_window)
+foreach(name keys_window camera_keys_window share_window focus_window ad_window)
   add_test(NAME desktop/${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
       ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
