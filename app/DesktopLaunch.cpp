@@ -90,6 +90,22 @@ std::string ExpectDrawCallsCommand(ScenarioRunner&, const ScenarioRunner::Line& 
     return f.drawCalls <= most ? "" : figures;
 }
 
+// `expect-voices MIN [MAX]`: how many sounds the window's mixer plays now. Headless, or without
+// a sound device, there is no mixer and the command passes.
+std::string ExpectVoicesCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    int least = 0, most = 1 << 30;
+    if (line.args.empty() || line.args.size() > 2 || !scenario::ParseInt(line.args[0], least) ||
+        (line.args.size() == 2 && !scenario::ParseInt(line.args[1], most))) {
+        return "usage: expect-voices MIN [MAX]";
+    }
+    DesktopApp* app = DesktopApp::Active();
+    int voices = app ? app->VoiceCount() : -1;
+    if (voices < 0 || (voices >= least && voices <= most)) {
+        return "";
+    }
+    return "the mixer plays " + std::to_string(voices) + " sounds";
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
@@ -97,6 +113,7 @@ int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("window-key", WindowKeyCommand);
     ScenarioRunner::Register("expect-notice", ExpectNoticeCommand);
     ScenarioRunner::Register("expect-draw-calls", ExpectDrawCallsCommand);
+    ScenarioRunner::Register("expect-voices", ExpectVoicesCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};

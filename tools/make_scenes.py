@@ -326,6 +326,7 @@ def main_menu():
         loading_panel(),
     ])
     S = "/Canvas/RateUsPanel/Card/Stars/"
+    add_click_sound(ui)
     write("MainMenu", [
         ui,
         obj("Menu", [
@@ -347,7 +348,19 @@ def main_menu():
              "Stars": [S + "Star%d" % (i + 1) for i in range(5)]},
         ]),
         event_system(),
+        obj("MenuMusic", [{"type": "AudioSource", "clip": "MusicMenu", "loop": True,
+                           "playOnAwake": True, "volume": 0.6}]),
+        obj("ClickSound", [{"type": "AudioSource", "clip": "Click", "playOnAwake": False}]),
     ])
+
+
+def add_click_sound(node):
+    """Every button of the menu clicks: its first listener plays the shared click sound."""
+    for c in node.get("components", []):
+        if c["type"] == "Button":
+            c["onClick"].insert(0, binding("/ClickSound", "AudioSource.Play"))
+    for child in node.get("children", []):
+        add_click_sound(child)
 
 
 def write_png(path, width, height, pixel):

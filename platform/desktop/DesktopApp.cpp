@@ -157,6 +157,11 @@ DesktopApp::DrawFigures DesktopApp::drawFigures() const {
     return {c.drawCalls, c.shadowCalls, c.drawn, c.culled};
 }
 
+int DesktopApp::VoiceCount() const {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend());
+    return silent_ || !mixer ? -1 : static_cast<int>(mixer->VoiceCount());
+}
+
 void DesktopApp::ShowNotice(const std::string& text) {
     notice_ = text;
     noticeLeft_ = kNoticeSeconds;

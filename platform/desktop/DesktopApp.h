@@ -54,6 +54,8 @@ public:
         int drawCalls = 0, shadowCalls = 0, drawn = 0, culled = 0;
     };
     DrawFigures drawFigures() const;
+    // Sounds the mixer plays now; -1 without a sound device.
+    int VoiceCount() const;
 
     // A short message for the player near the bottom of the window ("Link copied").
     void ShowNotice(const std::string& text);

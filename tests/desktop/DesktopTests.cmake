@@ -57,7 +57,8 @@ set_tests_properties(desktop/menu_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # Scenarios that need the window's own event path or its pictures, one test each.
-foreach(name keys_window camera_keys_window share_window focus_window ad_window)
+foreach(name keys_window camera_keys_window share_window focus_window ad_window
+    menu_sound_window)
   add_test(NAME desktop/${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
       ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
@@ -74,3 +75,12 @@ add_test(NAME desktop/quality_window
     $<TARGET_FILE:citydrive-shotcheck>)
 set_tests_properties(desktop/quality_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+
+# The installed layout and the .deb, each run from a fresh root outside the source tree.
+foreach(kind install deb)
+  add_test(NAME package/${kind}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${kind} ${CMAKE_BINARY_DIR}
+      ${CMAKE_CURRENT_LIST_DIR}/installed.scn)
+  set_tests_properties(package/${kind} PROPERTIES LABELS package TIMEOUT 600
+    ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+endforeach()
