@@ -345,6 +345,19 @@ void DesktopApp::NotifyPaused(bool paused) {
 }
 
 bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        // A gamepad's B (or Start) is the back key and its Y the camera key, as on the keyboard;
+        // the buttons still reach the game as well.
+        std::string what;
+        uint8_t button = event.cbutton.button;
+        if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_START) {
+            bool pressed = PlayerKeys::PressBack(what);
+            Log::Info(std::string(pressed ? "Back pressed " : "Back: ") + what);
+        } else if (button == SDL_CONTROLLER_BUTTON_Y && PlayerKeys::CycleCamera(what)) {
+            Log::Info("Camera mode " + what);
+        }
+        return false;
+    }
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return false;
     }
