@@ -7,6 +7,7 @@
 
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/desktop/FontLibrary.h"
+#include "platform/runtime/Log.h"
 
 namespace cd {
 namespace {
@@ -96,8 +97,8 @@ bool AdScreen::Handle(const SDL_Event& event, float width, float height, float p
     default:
         break;
     }
-    if (close) {
-        LocalAdNetwork::CloseScreenAd();
+    if (close && LocalAdNetwork::CloseScreenAd()) {
+        Log::Info("Advertisement closed by the player");
     }
     return event.type != SDL_QUIT && event.type != SDL_WINDOWEVENT;
 }

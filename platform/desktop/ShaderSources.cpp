@@ -75,17 +75,16 @@ float SunVisibility(float slope) {
         return 1.0;
     }
     float bias = 0.0008 + 0.0025 * slope;
-    // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges;
-    // four taps a texel and a half apart blur them over four texels.
-    float lit;
-    if (uShadowTaps > 1) {
-        float o = 0.75 * uShadowTexel;
-        lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias)));
-    } else {
-        lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges.
+    // Soft shadows blur the edge further with four more taps around it, only where the first
+    // tap lands on an edge: inside the shadow and in full light one tap tells all.
+    float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    if (uShadowTaps > 1 && lit > 0.0 && lit < 1.0) {
+        float o = 1.25 * uShadowTexel;
+        lit = (lit + texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias))) / 5.0;
     }
     return mix(1.0, lit, uShadowStrength);
 }
