@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Runtime.h"
 
@@ -220,6 +221,8 @@ std::string ScenarioRunner::Execute(const Line& line) {
     if (!game_.Running()) {
         return "the game is not running";
     }
+    // A command is one event: what it writes, or makes the game write, commits as it returns.
+    CommitScope scope;
     return Commands().at(line.command)(*this, line);
 }
 
@@ -494,7 +497,6 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
         return op + " needs an argument";
     }
     info->call(c, arg);
-    Prefs::CommitPending();
     return "";
 });
 
@@ -605,7 +607,6 @@ ScenarioCommand prefInt("pref-int", [](ScenarioRunner& r, const Line& l) -> std:
         return "usage: pref-int KEY V";
     }
     r.game().store().SetInt(l.args[0], v);
-    r.game().store().CommitPending();
     return "";
 });
 
@@ -614,7 +615,6 @@ ScenarioCommand prefStr("pref-str", [](ScenarioRunner& r, const Line& l) -> std:
         return e;
     }
     r.game().store().SetString(l.args[0], l.args[1]);
-    r.game().store().CommitPending();
     return "";
 });
 
