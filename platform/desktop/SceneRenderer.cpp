@@ -122,8 +122,7 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-        !blend_.Build("blend", shaders::kScreenVertex, shaders::kBlendFragment, error)) {
+        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error)) {
         return false;
     }
     // Core profile draws need a vertex array even when the vertices come from gl_VertexID.
@@ -307,6 +306,7 @@ void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
 
 void SceneRenderer::Render(int windowWidth, int windowHeight) {
     counters_ = {};
+    skyOn_ = false;
     std::vector<Camera*> cameras = CamerasInOrder();
     if (cameras.empty()) {
         // Screens made of widgets only: the widgets cover what is here.
@@ -344,7 +344,10 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     SetProjector();
     for (size_t i = 0; i < cameras.size(); ++i) {
         View view = MakeView(*cameras[i], quality);
-        bool sky = ClearFor(*cameras[i], i == 0);
+        if (ClearFor(*cameras[i], i == 0)) {
+            skyView_ = view.viewProj;
+            skyOn_ = true;
+        }
         std::vector<Item> opaque, transparent;
         Collect(view, opaque, transparent);
         instanceData_.clear();
@@ -363,13 +366,14 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
         glCullFace(GL_BACK);
         // Our meshes wind their front faces clockwise as seen from the front.
         glFrontFace(GL_CW);
+        glUniform1i(lit_.Uniform("uOpaque"), 1);
         DrawBatches(solid);
-        if (sky) {
-            DrawSky(view, sun);
-        }
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Colour blends as usual; coverage adds up, so the sky shows behind the glass as much
+        // as the glass lets it.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        glUniform1i(lit_.Uniform("uOpaque"), 0);
         DrawBatches(blended);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -377,15 +381,18 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     unsigned frame = targets_.Resolve();
-    frame = ApplyMotionBlur(*cameras.front(), frame);
-    Present(frame, windowWidth, windowHeight);
+    bool blurred = false;
+    frame = ApplyMotionBlur(*cameras.front(), frame, sun, blurred);
+    Present(frame, windowWidth, windowHeight, sun, !blurred);
 }
 
 bool SceneRenderer::ClearFor(const Camera& camera, bool first) {
     hazeColor_ = RenderSettings::skyHorizonColor;
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // Uncovered: the frame's last pass puts the sky there.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return true;
     case CameraClearFlags::SolidColor:
         // The far haze melts into the colour behind it.
@@ -409,31 +416,19 @@ bool SceneRenderer::ClearFor(const Camera& camera, bool first) {
     return false;
 }
 
-void SceneRenderer::DrawSky(const View& view, const Light* sun) {
-    // Where the world left the far depth: the sky's triangle lies exactly there.
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    sky_.Use();
-    glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE,
-                       glm::value_ptr(glm::inverse(view.viewProj)));
-    SetColor3(sky_.Uniform("uTop"), RenderSettings::skyTopColor);
-    SetColor3(sky_.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
-    SetColor3(sky_.Uniform("uGround"), RenderSettings::skyGroundColor);
-    SetColor3(sky_.Uniform("uFogColor"), RenderSettings::fogColor);
-    glUniform1f(sky_.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
+void SceneRenderer::SetSkyUniforms(const Light* sun, bool on) {
+    glUniform1i(blend_.Uniform("uSkyOn"), on && skyOn_ ? 1 : 0);
+    glUniformMatrix4fv(blend_.Uniform("uInvViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(skyView_)));
+    SetColor3(blend_.Uniform("uTop"), RenderSettings::skyTopColor);
+    SetColor3(blend_.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
+    SetColor3(blend_.Uniform("uGround"), RenderSettings::skyGroundColor);
+    SetColor3(blend_.Uniform("uFogColor"), RenderSettings::fogColor);
+    glUniform1f(blend_.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
     Vector3 toSun = sun ? -sun->transform().forward() : Vector3(0, -1, 0);
-    glUniform3f(sky_.Uniform("uToSun"), toSun.x, toSun.y, toSun.z);
-    SetColor3(sky_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
+    glUniform3f(blend_.Uniform("uToSun"), toSun.x, toSun.y, toSun.z);
+    SetColor3(blend_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
               sun ? std::min(sun->intensity, 1.5f) : 0.0f);
-    glBindVertexArray(screenVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++counters_.drawCalls;
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    // The world's shader again for what follows.
-    lit_.Use();
 }
 
 void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
@@ -555,12 +550,14 @@ void SceneRenderer::DrawBatches(const std::vector<Batch>& batches) {
     }
 }
 
-unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
+unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame, const Light* sun,
+                                        bool& blurred) {
     auto* blur = camera.GetComponent<MotionBlur>();
     if (!blur || !blur->isActiveAndEnabled()) {
         blurPrimed_ = false;
         return frame;
     }
+    blurred = true;
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.BlendTarget());
     glViewport(0, 0, targets_.width(), targets_.height());
     blend_.Use();
@@ -570,6 +567,7 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
     glBindTexture(GL_TEXTURE_2D, targets_.HistoryTexture());
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 1);
+    SetSkyUniforms(sun, true);
     // The first blurred frame has no history yet: it starts from the frame itself.
     glUniform1f(blend_.Uniform("uHistoryWeight"),
                 blurPrimed_ ? Mathf::Clamp01(blur->amount) : 0.0f);
@@ -583,7 +581,8 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
     return result;
 }
 
-void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight) {
+void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight, const Light* sun,
+                            bool withSky) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
     blend_.Use();
@@ -592,6 +591,8 @@ void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight)
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 0);
     glUniform1f(blend_.Uniform("uHistoryWeight"), 0);
+    // A blurred frame has its sky already.
+    SetSkyUniforms(sun, withSky);
     glBindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++counters_.drawCalls;

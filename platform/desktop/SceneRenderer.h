@@ -99,19 +99,21 @@ private:
     void DrawShadows(const Light& sun, const Camera& camera, const QualityLevel& quality);
     // True when the camera shows the sky behind the world (drawn after the opaque meshes).
     bool ClearFor(const Camera& camera, bool first);
-    void DrawSky(const View& view, const Light* sun);
+    // The sky of the last pass: on where a camera showing the sky left the frame uncovered.
+    void SetSkyUniforms(const Light* sun, bool on);
     void SetFrameUniforms(const View& view, const Light* sun, const QualityLevel& quality);
     void SetLocalLights(const Vector3& around, int count);
     void SetProjector();
     void DrawBatches(const std::vector<Batch>& batches);
-    void Present(unsigned texture, int windowWidth, int windowHeight);
-    unsigned ApplyMotionBlur(const Camera& camera, unsigned frame);
+    // `withSky`: put the sky behind the frame (a blurred frame has it already).
+    void Present(unsigned texture, int windowWidth, int windowHeight, const Light* sun,
+                 bool withSky);
+    unsigned ApplyMotionBlur(const Camera& camera, unsigned frame, const Light* sun, bool& blurred);
 
     MeshCache& meshes_;
     TextureCache& textures_;
     ShaderProgram lit_;
     ShaderProgram depth_;
-    ShaderProgram sky_;
     ShaderProgram blend_;
     unsigned screenVao_ = 0;
     unsigned instanceBuffer_ = 0;
@@ -122,6 +124,8 @@ private:
     bool blurPrimed_ = false;
     const Projector* projector_ = nullptr;
     Color hazeColor_;
+    bool skyOn_ = false;
+    glm::mat4 skyView_{1};
     std::vector<Entry> entries_;
     std::vector<float> instanceData_;
     Counters counters_;

@@ -40,6 +40,7 @@ uniform vec3 uEmission;
 uniform float uEmissionScale;
 uniform float uTileSize;
 uniform int uUnlit;
+uniform int uOpaque;
 uniform float uGloss;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
@@ -163,7 +164,9 @@ void main() {
     // The haze before the draw distance: far things fade into the sky instead of vanishing.
     float haze = smoothstep(uHaze.x, uHaze.y, distance);
     colour = mix(colour, uHazeColor, haze * haze);
-    fragColor = vec4(colour, albedo.a);
+    // Opaque surfaces cover their pixel whatever their texture's alpha: the sky goes behind
+    // what is left uncovered.
+    fragColor = vec4(colour, uOpaque == 1 ? 1.0 : albedo.a);
 }
 )";
 
@@ -183,36 +186,35 @@ void main() {
 }
 )";
 
-// One triangle that covers the screen, from the vertex index alone.
-const char* const kScreenVertex = R"(
-out vec2 vUv;
-out vec2 vNdc;
-void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = corner;
-    vNdc = corner * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 0.0, 1.0);
-}
-)";
-
-// The same triangle at the far plane: drawn after the world, the sky fills only what is left.
-const char* const kSkyVertex = R"(
+// The screen's triangle for the frame's last pass, with the view ray through each corner:
+// across the screen the ray varies linearly, so the fragments get it interpolated instead of
+// unprojecting every pixel.
+const char* const kBlendVertex = R"(
 uniform mat4 uInvViewProj;
+out vec2 vUv;
 out vec3 vDir;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vec2 ndc = corner * 2.0 - 1.0;
-    // The view ray through each corner; across the far plane it varies linearly, so the
-    // fragments get it interpolated instead of unprojecting every pixel.
+    vUv = corner;
     vec4 nearPoint = uInvViewProj * vec4(ndc, -1.0, 1.0);
     vec4 farPoint = uInvViewProj * vec4(ndc, 1.0, 1.0);
     vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    gl_Position = vec4(ndc, 1.0, 1.0);
+    gl_Position = vec4(ndc, 0.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(
+// Copies the frame on, blended with the previous one for the motion blur, and puts the sky
+// behind it: the world leaves its coverage in alpha (premultiplied, resolved from the samples),
+// so the sky is worked out once a pixel, only where the world does not cover it, and its
+// smoothed edges against the world come out right.
+const char* const kBlendFragment = R"(
+in vec2 vUv;
 in vec3 vDir;
+uniform sampler2D uCurrent;
+uniform sampler2D uHistory;
+uniform float uHistoryWeight;
+uniform int uSkyOn;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -221,8 +223,8 @@ uniform float uFogAmount;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vDir);
+
+vec3 Sky(vec3 dir) {
     float y = dir.y;
     vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, sqrt(-y));
     // The sun: a bright disc with a glow around it.
@@ -238,21 +240,17 @@ void main() {
         colour += uSunColor * (disc * 1.6 + t64 * 0.5 + t8 * 0.18);
     }
     float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
-    fragColor = vec4(mix(colour, uFogColor, haze), 1.0);
+    return mix(colour, uFogColor, haze);
 }
-)";
 
-const char* const kBlendFragment = R"(
-in vec2 vUv;
-in vec2 vNdc;
-uniform sampler2D uCurrent;
-uniform sampler2D uHistory;
-uniform float uHistoryWeight;
-layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 now = texture(uCurrent, vUv).rgb;
+    vec4 now = texture(uCurrent, vUv);
+    vec3 colour = now.rgb;
+    if (uSkyOn == 1 && now.a < 0.999) {
+        colour += (1.0 - now.a) * Sky(normalize(vDir));
+    }
     vec3 before = texture(uHistory, vUv).rgb;
-    fragColor = vec4(mix(now, before, uHistoryWeight), 1.0);
+    fragColor = vec4(mix(colour, before, uHistoryWeight), 1.0);
 }
 )";
 
