@@ -6,6 +6,7 @@ tints it, so the colours stay where the materials set them and the pictures add 
 A material shows one across the world with "_TileSize" (metres per repeat, docs/rendering.md).
 
 Deterministic: the same script writes the same bytes. Run: python3 tools/make_textures.py
+[ASSETS_DIR] (the repository's assets/ by default).
 """
 
 import math
@@ -16,7 +17,7 @@ import sys
 import zlib
 
 SIZE = 256
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
 def write_png(path, width, height, rows):
@@ -149,11 +150,12 @@ TEXTURES = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ASSETS, "textures")
+    os.makedirs(out, exist_ok=True)
     for name, make in TEXTURES.items():
-        path = os.path.join(OUT, name + ".png")
+        path = os.path.join(out, name + ".png")
         write_png(path, SIZE, SIZE, make())
-        print("wrote", os.path.relpath(path))
+        print("wrote", path)
     return 0
 
 

@@ -84,3 +84,10 @@ foreach(kind install deb)
   set_tests_properties(package/${kind} PROPERTIES LABELS package TIMEOUT 600
     ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 endforeach()
+
+# The ground textures come from their generator, byte for byte.
+add_test(NAME generated/make_textures
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check_generated.py
+    ${CMAKE_SOURCE_DIR}/tools/make_textures.py textures/GroundGrass.png
+    textures/GroundAsphalt.png textures/GroundSidewalk.png)
+set_tests_properties(generated/make_textures PROPERTIES LABELS generated TIMEOUT 300)
