@@ -33,6 +33,8 @@ constexpr int kShadowUnit = 1;
 constexpr int kProjectorUnit = 2;
 // The instance attributes follow the mesh's position, normal and uv (locations 0 to 2).
 constexpr int kFirstInstanceAttribute = 3;
+// Casters smaller than this many shadow texels are left out of the shadow.
+constexpr float kSmallestCasterTexels = 3;
 // The haze before the draw distance starts at this share of it.
 constexpr float kHazeStart = 0.45f;
 
@@ -255,9 +257,14 @@ void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
                                 const QualityLevel& quality) {
     shadows_.Ensure(std::max(256, quality.shadowResolution));
     shadows_.Begin(sun, camera, quality.shadowDistance);
+    // A caster a few texels across draws a speck the filtering smooths away: handles, lamps
+    // and badges cost a draw call each for nothing.
+    float smallest = kSmallestCasterTexels * shadows_.texelSize();
     std::vector<Item> casters;
     for (const Entry& entry : entries_) {
-        if (entry.renderer->castShadows && shadows_.volume().Intersects(entry.bounds)) {
+        const Vector3& e = entry.bounds.extents;
+        bool visible = 2 * std::max({e.x, e.y, e.z}) >= smallest;
+        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds)) {
             casters.push_back({&entry, 0, false});
         }
     }

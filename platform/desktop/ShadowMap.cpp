@@ -48,6 +48,7 @@ void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistan
     Vector3 centre = eye.position() + eye.forward() * radius;
     // Snap the centre to whole texels so the shadow's edges do not crawl as the camera moves.
     float texel = 2 * radius / static_cast<float>(size_);
+    texelSize_ = texel;
     Quaternion rotation = sun.transform().rotation();
     Vector3 right = rotation * Vector3::right(), up = rotation * Vector3::up();
     Vector3 forward = rotation * Vector3::forward();

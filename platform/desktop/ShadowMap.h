@@ -28,12 +28,15 @@ public:
     const Frustum& volume() const { return volume_; }
     unsigned texture() const { return texture_; }
     int size() const { return size_; }
+    // Metres of the world one texel of the map covers.
+    float texelSize() const { return texelSize_; }
 
 private:
     int size_ = 0;
     unsigned fbo_ = 0;
     unsigned texture_ = 0;
     glm::mat4 lightViewProj_{1};
+    float texelSize_ = 0;
     Frustum volume_;
 };
 
