@@ -106,6 +106,19 @@ std::string ExpectVoicesCommand(ScenarioRunner&, const ScenarioRunner::Line& lin
     return "the mixer plays " + std::to_string(voices) + " sounds";
 }
 
+// `screen-size W H` in a window: the window takes that size, as a player resizing it would.
+std::string WindowSizeCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    int w = 0, h = 0;
+    if (line.args.size() != 2 || !scenario::ParseInt(line.args[0], w) ||
+        !scenario::ParseInt(line.args[1], h) || w < 64 || h < 64) {
+        return "usage: screen-size W H (each at least 64)";
+    }
+    if (DesktopApp* app = DesktopApp::Active()) {
+        app->Resize(w, h);
+    }
+    return "";
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
@@ -114,6 +127,7 @@ int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("expect-notice", ExpectNoticeCommand);
     ScenarioRunner::Register("expect-draw-calls", ExpectDrawCallsCommand);
     ScenarioRunner::Register("expect-voices", ExpectVoicesCommand);
+    ScenarioRunner::Register("screen-size", WindowSizeCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};

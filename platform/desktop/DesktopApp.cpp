@@ -157,6 +157,14 @@ DesktopApp::DrawFigures DesktopApp::drawFigures() const {
     return {c.drawCalls, c.shadowCalls, c.drawn, c.culled};
 }
 
+void DesktopApp::Resize(int width, int height) {
+    float ratio = window_.PixelRatio();
+    SDL_SetWindowFullscreen(window_.handle(), 0);
+    SDL_SetWindowSize(window_.handle(), static_cast<int>(std::lround(width / ratio)),
+                      static_cast<int>(std::lround(height / ratio)));
+    SyncScreen();
+}
+
 int DesktopApp::VoiceCount() const {
     auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend());
     return silent_ || !mixer ? -1 : static_cast<int>(mixer->VoiceCount());

@@ -54,6 +54,8 @@ public:
         int drawCalls = 0, shadowCalls = 0, drawn = 0, culled = 0;
     };
     DrawFigures drawFigures() const;
+    // Gives the window that size in drawable pixels (leaving full screen first).
+    void Resize(int width, int height);
     // Sounds the mixer plays now; -1 without a sound device.
     int VoiceCount() const;
 

@@ -58,7 +58,7 @@ set_tests_properties(desktop/menu_window PROPERTIES
 
 # Scenarios that need the window's own event path or its pictures, one test each.
 foreach(name keys_window camera_keys_window share_window focus_window ad_window
-    menu_sound_window)
+    menu_sound_window layout_window)
   add_test(NAME desktop/${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
       ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
