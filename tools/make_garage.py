@@ -3,9 +3,9 @@
 their materials, and the brush-painting scene "scene":
     python3 tools/make_garage.py
 
-The shop lists the city's ten cars in the city's order (the gameplay controller creates the
-stored index from its own list), with the same names, so every per-car stored entry is shared
-between the two scenes.
+The shop lists the city's ten cars (tools/make_city.py) in the city's order, since the gameplay
+controller creates the stored index from its own list, and with the same names, so every
+per-car stored entry is shared between the two scenes.
 """
 import json
 import math
@@ -15,25 +15,24 @@ from make_scenes import (ACCENT, ASSETS, BUTTON, MUTED, PANEL, WHITE, binding, b
                          event_system, image, loading_panel, obj, rect, slider, stretch, text,
                          write)
 
-try:  # the city's list, once the city has landed beside this script
-    from make_city import CARS as CITY_CARS
-except ImportError:
-    CITY_CARS = None
+from make_city import CARS as CITY_CARS
 
-# name, paint, top speed (km/h), mass (kg), engine share, length, width, height: the city's
-# list, used when the city's script is not there.
-CARS = CITY_CARS or [
-    ("Hatchback", (0.95, 0.78, 0.12), 140, 950, 0.55, 3.8, 1.70, 1.45),
-    ("CitySedan", (0.80, 0.82, 0.85), 155, 1150, 0.65, 4.4, 1.78, 1.42),
-    ("Compact", (0.15, 0.55, 0.85), 165, 1050, 0.70, 4.0, 1.74, 1.44),
-    ("Estate", (0.25, 0.45, 0.30), 175, 1350, 0.80, 4.7, 1.82, 1.50),
-    ("Pickup", (0.62, 0.18, 0.12), 180, 1800, 1.00, 5.2, 1.90, 1.70),
-    ("Suv", (0.18, 0.18, 0.22), 190, 1900, 1.10, 4.8, 1.92, 1.72),
-    ("Coupe", (0.85, 0.35, 0.10), 205, 1250, 1.05, 4.5, 1.80, 1.30),
-    ("Muscle", (0.10, 0.20, 0.55), 225, 1600, 1.35, 4.9, 1.90, 1.32),
-    ("GrandTourer", (0.55, 0.05, 0.10), 245, 1550, 1.50, 4.8, 1.92, 1.28),
-    ("SportsCar", (0.90, 0.10, 0.08), 260, 1300, 1.60, 4.4, 1.95, 1.18),
-]
+
+def shop_cars():
+    """The city's cars (name, top speed, mass, engine share) with the body sizes and paint of
+    their models: name, paint, top speed (km/h), mass (kg), engine share, length, width and
+    height (m)."""
+    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
+        models = {car["name"]: car for car in json.load(f)["cars"]}
+    cars = []
+    for name, top, mass, engine in CITY_CARS:
+        width, height, length = models[name]["bodySize"]
+        cars.append((name, tuple(models[name]["paint"]), top, mass, engine, length, width,
+                     height + 0.2))
+    return cars
+
+
+CARS = shop_cars()
 PRICES = [0, 5000, 9000, 14000, 20000, 26000, 33000, 41000, 50000, 60000]
 STICKERS = ["StickerDefault"] + ["Sticker%d" % i for i in range(7)]
 STICKER_KEYS = ["Sticker_Default"] + ["Sticker%d" % i for i in range(7)]

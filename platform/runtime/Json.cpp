@@ -62,19 +62,6 @@ void Excerpt(const Json& j, std::string& out, size_t budget, int depth) {
     out += j.dump();
 }
 
-// The parser quotes the whole token it was reading, which a long run of brackets makes tens of
-// kilobytes: keep its end, where the fault is.
-std::string ShortParseError(std::string message) {
-    constexpr size_t kKeep = 60;
-    const std::string marker = "last read: '";
-    size_t at = message.find(marker);
-    if (at == std::string::npos || message.size() - at - marker.size() <= kKeep + 4) {
-        return message;
-    }
-    size_t from = at + marker.size();
-    return message.substr(0, from) + "..." + message.substr(message.size() - kKeep);
-}
-
 } // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
@@ -87,7 +74,13 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
         out = nullptr;
         return false;
     } catch (const std::exception& e) {
-        error = ShortParseError(e.what());
+        // The parser quotes everything it read since the last value, which for a run of
+        // thousands of brackets is the whole run: the message keeps its head.
+        constexpr size_t kLongest = 300;
+        error = e.what();
+        if (error.size() > kLongest) {
+            error = error.substr(0, kLongest) + "...";
+        }
         out = nullptr;
         return false;
     }
