@@ -142,11 +142,11 @@ def splash():
 
 
 def save_status_notice():
-    """A line at the top of the screen while progress is not reaching the disk; it survives
+    """A line in the top left corner while progress is not reaching the disk; it survives
     every scene change from the splash on, under the promotion window."""
-    line = obj("Notice", [rect((0, -12), (560, 34), anchor=(0.5, 1), pivot=(0.5, 1)),
+    line = obj("Notice", [rect((10, -10), (360, 30), anchor=(0, 1), pivot=(0, 1)),
                           {"type": "Image", "color": "#101826CC", "raycastTarget": False}], [
-        text("NoticeText", "Progress cannot be saved right now", (0, 0), (560, 34), 20, MUTED),
+        text("NoticeText", "Progress cannot be saved right now", (0, 0), (360, 30), 18, MUTED),
     ], active=False)
     return obj("SaveStatus", [
         {"type": "Canvas", "sortOrder": 40, "uiScaleMode": "ScaleWithScreenSize",
