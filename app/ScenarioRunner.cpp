@@ -1,5 +1,9 @@
 #include "app/ScenarioRunner.h"
 
+#include <atomic>
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -88,6 +92,16 @@ const FieldInfo* FindFieldOnObject(GameObject* object, const std::string& field,
 } // namespace
 
 namespace scenario {
+namespace {
+// Failures that mean the line cannot be read at all start with one of these.
+constexpr const char* kUnreadable = "unreadable: ";
+constexpr const char* kUsage = "usage: ";
+} // namespace
+
+bool IsUnreadable(const std::string& failure) {
+    return failure.starts_with(kUnreadable) || failure.starts_with(kUsage);
+}
+
 bool ParseBool(const std::string& text, bool& out) {
     if (text == "true" || text == "on") {
         out = true;
@@ -105,10 +119,16 @@ bool ParseDouble(const std::string& text, double& out) {
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
 }
 bool ParseInt(const std::string& text, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    out = static_cast<int>(v);
-    return !text.empty() && end == text.c_str() + text.size();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first; // from_chars takes no plus sign
+    }
+    auto [end, ec] = std::from_chars(first, last, out);
+    return first != last && ec == std::errc() && end == last;
+}
+std::string Unreadable(const std::string& why) {
+    return kUnreadable + why;
 }
 std::string NeedArgs(const ScenarioRunner::Line& line, size_t count, const char* usage) {
     return line.args.size() == count ? "" : std::string("usage: ") + usage;
@@ -127,10 +147,25 @@ void ScenarioRunner::Register(const std::string& name, Command command) {
     Commands()[name] = std::move(command);
 }
 
+namespace {
+std::atomic<int> stopSignal{0};
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+} // namespace
+
+void ScenarioRunner::RequestStop(int signal) {
+    stopSignal.store(signal);
+}
+
+int ScenarioRunner::StopSignal() {
+    return stopSignal.load();
+}
+
 void ScenarioRunner::StepFrames(int count) {
-    for (int i = 0; i < count && game_.Running(); ++i) {
+    int played = 0;
+    for (; played < count && game_.Running() && !StopSignal(); ++played) {
         frame_(FrameDelta());
     }
+    framesMissed_ += count - played;
 }
 
 void ScenarioRunner::StepSeconds(double seconds) {
@@ -144,20 +179,49 @@ bool ScenarioRunner::StepUntil(const std::function<bool()>& done, double seconds
         if (game_.runtime().clock().time - start > seconds + 1e-9 || guard-- <= 0) {
             return false;
         }
+        if (!game_.Running() || StopSignal()) {
+            ++framesMissed_;
+            return false;
+        }
         frame_(FrameDelta());
     }
     return true;
 }
 
 int ScenarioRunner::RunFile(const std::filesystem::path& script) {
-    std::ifstream in(script);
-    if (!in) {
-        std::fprintf(stderr, "cannot read the scenario %s\n", script.string().c_str());
+    // Only a regular file of a sane size is a script: a folder reads as empty and a device
+    // such as /dev/zero never ends.
+    std::error_code ec;
+    const auto status = std::filesystem::status(script, ec);
+    const char* problem = nullptr;
+    if (ec || !std::filesystem::exists(status)) {
+        problem = "it does not exist";
+    } else if (!std::filesystem::is_regular_file(status)) {
+        problem = "it is not a regular file";
+    } else if (std::filesystem::file_size(script, ec) > kMaxScriptBytes || ec) {
+        problem = "it is larger than 16 MiB";
+    }
+    std::ifstream in(script, std::ios::binary);
+    if (!problem && !in) {
+        problem = "it cannot be opened";
+    }
+    std::string text;
+    if (!problem) {
+        // Read at most one byte past the cap, in case the file grew since it was measured.
+        text.resize(kMaxScriptBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.bad()) {
+            problem = "reading it failed";
+        } else if (text.size() > kMaxScriptBytes) {
+            problem = "it is larger than 16 MiB";
+        }
+    }
+    if (problem) {
+        std::fprintf(stderr, "cannot read the scenario %s: %s\n", script.string().c_str(), problem);
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return RunText(text.str(), script.string());
+    return RunText(text, script.string());
 }
 
 int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
@@ -205,11 +269,21 @@ int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
         return 1;
     }
     for (size_t i = first; i < lines.size(); ++i) {
+        framesMissed_ = 0;
         std::string failure = Execute(lines[i]);
+        if (failure.empty() && (framesMissed_ > 0 || StopSignal())) {
+            // The line did not play out: a window closed or a signal arrived mid-run.
+            failure = StopSignal() ? "the run was stopped by signal " +
+                                         std::to_string(StopSignal()) + " before the line ended"
+                                   : "the game stopped " + std::to_string(framesMissed_) +
+                                         " frames before the line ended";
+        }
         if (!failure.empty()) {
-            std::fprintf(stderr, "%s:%d: FAILED: %s\n  %s\n", label.c_str(), lines[i].number,
-                         failure.c_str(), lines[i].text.c_str());
-            return 1;
+            const bool unreadable = scenario::IsUnreadable(failure);
+            std::fprintf(stderr, "%s:%d: %s: %s\n  %s\n", label.c_str(), lines[i].number,
+                         unreadable ? "UNREADABLE" : "FAILED", failure.c_str(),
+                         lines[i].text.c_str());
+            return unreadable ? 2 : 1;
         }
     }
     std::fprintf(stderr, "%s: all %zu lines passed\n", label.c_str(), lines.size());
@@ -229,7 +303,7 @@ bool ScenarioRunner::SplitTarget(const std::string& text, std::string& target, s
     size_t start = 0;
     if (!text.empty() && text[0] == '/') {
         start = text.rfind('/');
-    } else {
+    } else if (text.empty() || (text[0] != '=' && text[0] != '@')) {
         size_t hash = text.find("[#");
         if (hash != std::string::npos) {
             start = text.find(']', hash);
@@ -241,122 +315,235 @@ bool ScenarioRunner::SplitTarget(const std::string& text, std::string& target, s
     size_t dot = text.find('.', start);
     target = text.substr(0, dot);
     rest = dot == std::string::npos ? "" : text.substr(dot + 1);
-    return true;
+    return !target.empty();
+}
+
+GameObject* ScenarioRunner::FindObjectByName(const std::string& name) const {
+    GameObject* found = nullptr;
+    game_.runtime().ForEachObject([&](GameObject* o) {
+        if (!found && o->name() == name) {
+            found = o;
+        }
+    });
+    return found;
+}
+
+GameObject* ScenarioRunner::FindObjectByTag(const std::string& text, std::string& error) const {
+    size_t hash = text.find('#');
+    std::string tag = text.substr(0, hash);
+    int nth = 0;
+    if (hash != std::string::npos && (!scenario::ParseInt(text.substr(hash + 1), nth) || nth < 0)) {
+        error = scenario::Unreadable("bad index in @" + text);
+        return nullptr;
+    }
+    int seen = 0;
+    GameObject* found = nullptr;
+    game_.runtime().ForEachObject([&](GameObject* o) {
+        if (!found && o->tag() == tag && seen++ == nth) {
+            found = o;
+        }
+    });
+    if (!found) {
+        error = "no object @" + text + " in the scene (" + std::to_string(seen) +
+                " carry the tag \"" + tag + "\")";
+    }
+    return found;
+}
+
+std::optional<ScenarioRunner::Target>
+ScenarioRunner::Resolve(const std::string& text, std::string& error, bool* absent) const {
+    bool ignored = false;
+    bool& missing = absent ? *absent : ignored;
+    missing = false;
+    std::string base, rest;
+    if (!SplitTarget(text, base, rest)) {
+        error = scenario::Unreadable("bad target " + text);
+        return std::nullopt;
+    }
+    if (!rest.empty()) {
+        // A reference field stands for the component or object it refers to.
+        auto value = FindField(text, error);
+        if (!value) {
+            missing = error.starts_with("no object") || error.find(" is null") != std::string::npos;
+            return std::nullopt;
+        }
+        if (value->enabledOf || !value->type->IsReference()) {
+            error = text + " is not a reference to an object or component";
+            return std::nullopt;
+        }
+        if (Component* c = value->type->ReferencedComponent(value->ptr)) {
+            return Target{c->gameObject(), c};
+        }
+        if (GameObject* o = value->type->ReferencedObject(value->ptr)) {
+            return Target{o, nullptr};
+        }
+        missing = true;
+        error = text + " is null";
+        return std::nullopt;
+    }
+    const char kind = base[0];
+    if (kind != '/' && kind != '=' && kind != '@') {
+        std::string typeName = base;
+        int nth = 0;
+        size_t hash = base.find("[#");
+        if (hash != std::string::npos) {
+            typeName = base.substr(0, hash);
+            size_t close = base.find(']', hash);
+            if (close != base.size() - 1 ||
+                !scenario::ParseInt(base.substr(hash + 2, close - hash - 2), nth) || nth < 0) {
+                error = scenario::Unreadable("bad index in " + base);
+                return std::nullopt;
+            }
+        }
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            error = "no component type " + typeName;
+            return std::nullopt;
+        }
+        Component* c = game_.runtime().FindComponent(*type, nth, true);
+        if (!c) {
+            missing = true;
+            int count = static_cast<int>(game_.runtime().FindComponents(*type, true).size());
+            error = "no " + base + " in the scene (it holds " + std::to_string(count) + ")";
+            return std::nullopt;
+        }
+        return Target{c->gameObject(), c};
+    }
+    // The object forms, each may name a component on the object after a colon.
+    size_t colon = base.find(':');
+    std::string objectPart = base.substr(0, colon);
+    GameObject* object = nullptr;
+    if (kind == '/') {
+        object = game_.runtime().FindByPath(objectPart);
+        if (!object) {
+            error = "no object at " + objectPart;
+        }
+    } else if (kind == '=') {
+        object = FindObjectByName(objectPart.substr(1));
+        if (!object) {
+            error = "no object named \"" + objectPart.substr(1) + "\" in the scene";
+        }
+    } else {
+        object = FindObjectByTag(objectPart.substr(1), error);
+        if (!object && scenario::IsUnreadable(error)) {
+            return std::nullopt;
+        }
+    }
+    if (!object) {
+        missing = true;
+        return std::nullopt;
+    }
+    if (colon == std::string::npos) {
+        return Target{object, nullptr};
+    }
+    std::string typeName = base.substr(colon + 1);
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type) {
+        error = "no component type " + typeName;
+        return std::nullopt;
+    }
+    Component* c = object->GetComponent(*type);
+    if (!c) {
+        error = objectPart + " has no " + typeName;
+        return std::nullopt;
+    }
+    return Target{object, c};
 }
 
 GameObject* ScenarioRunner::FindObject(const std::string& target, std::string& error) const {
-    if (!target.empty() && target[0] == '/') {
-        std::string path = target.substr(0, target.find(':'));
-        GameObject* object = game_.runtime().FindByPath(path);
-        if (!object) {
-            error = "no object at " + path;
-        }
-        return object;
-    }
-    Component* c = FindComponentTarget(target, error);
-    return c ? c->gameObject() : nullptr;
+    auto found = Resolve(target, error);
+    return found ? found->object : nullptr;
 }
 
 Component* ScenarioRunner::FindComponentTarget(const std::string& target,
                                                std::string& error) const {
-    if (!target.empty() && target[0] == '/') {
-        size_t colon = target.find(':');
-        GameObject* object = game_.runtime().FindByPath(target.substr(0, colon));
-        if (!object) {
-            error = "no object at " + target.substr(0, colon);
-            return nullptr;
-        }
-        if (colon == std::string::npos) {
-            if (object->Components().empty()) {
-                error = target + " has no components";
-                return nullptr;
-            }
-            return object->Components().front().get();
-        }
-        std::string typeName = target.substr(colon + 1);
-        const TypeInfo* type = TypeRegistry::Find(typeName);
-        Component* c = type ? object->GetComponent(*type) : nullptr;
-        if (!c) {
-            error = target.substr(0, colon) + " has no " + typeName;
-        }
-        return c;
-    }
-    std::string typeName = target;
-    int nth = 0;
-    size_t hash = target.find("[#");
-    if (hash != std::string::npos) {
-        typeName = target.substr(0, hash);
-        if (!scenario::ParseInt(target.substr(hash + 2, target.find(']') - hash - 2), nth)) {
-            error = "bad index in " + target;
-            return nullptr;
-        }
-    }
-    const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) {
-        error = "no component type " + typeName;
+    auto found = Resolve(target, error);
+    if (!found) {
         return nullptr;
     }
-    Component* c = game_.runtime().FindComponent(*type, nth, true);
-    if (!c) {
-        int count = static_cast<int>(game_.runtime().FindComponents(*type, true).size());
-        error = "no " + target + " in the scene (it holds " + std::to_string(count) + ")";
+    if (found->component) {
+        return found->component;
     }
-    return c;
+    if (found->object->Components().empty()) {
+        error = target + " has no components";
+        return nullptr;
+    }
+    return found->object->Components().front().get();
 }
+
+namespace {
+
+// ".enabled" of a component that has no reflected field of that name: whether it is enabled.
+std::optional<ScenarioRunner::Value> EnabledOf(Component* c, const std::string& name) {
+    if (c && name == "enabled" && !c->Type().FindField(name)) {
+        return ScenarioRunner::Value{nullptr, nullptr, c};
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string& text,
                                                                std::string& error) const {
     std::string target, chain;
     if (!SplitTarget(text, target, chain) || chain.empty()) {
-        error = "expected TARGET.field, got " + text;
+        error = scenario::Unreadable("expected TARGET.field, got " + text);
         return std::nullopt;
     }
-    // The first step names a field of the target component (or of any component on a path).
+    // The first step names a field of the target component (or of any component on an object).
     size_t end = chain.find_first_of(".[");
     std::string first = chain.substr(0, end);
     std::string steps = end == std::string::npos ? "" : chain.substr(end);
-    Component* owner = nullptr;
-    const FieldInfo* field = nullptr;
-    if (target[0] == '/' && target.find(':') == std::string::npos) {
-        GameObject* object = FindObject(target, error);
-        if (!object) {
-            return std::nullopt;
-        }
-        field = FindFieldOnObject(object, first, owner);
-    } else {
-        owner = FindComponentTarget(target, error);
-        if (!owner) {
-            return std::nullopt;
-        }
-        field = owner->Type().FindField(first);
+    auto found = Resolve(target, error);
+    if (!found) {
+        return std::nullopt;
     }
-    if (!field) {
+    Component* owner = found->component;
+    const FieldInfo* field = nullptr;
+    std::optional<Value> value;
+    if (owner) {
+        field = owner->Type().FindField(first);
+        value = EnabledOf(owner, first);
+    } else {
+        field = FindFieldOnObject(found->object, first, owner);
+        if (!field && first == "enabled") {
+            error = target + " is an object: name one of its components for .enabled (" + target +
+                    ":Type.enabled)";
+            return std::nullopt;
+        }
+    }
+    if (field) {
+        value = Value{field->address(owner), field->type};
+    } else if (!value) {
         error = target + " has no field " + first;
         return std::nullopt;
     }
-    Value value{field->address(owner), field->type};
     size_t i = 0;
     while (i < steps.size()) {
+        if (value->enabledOf) {
+            error = ".enabled has no fields, in " + text;
+            return std::nullopt;
+        }
         if (steps[i] == '[') {
             size_t close = steps.find(']', i);
             int index = 0;
             if (close == std::string::npos ||
                 !scenario::ParseInt(steps.substr(i + 1, close - i - 1), index)) {
-                error = "bad index in " + text;
+                error = scenario::Unreadable("bad index in " + text);
                 return std::nullopt;
             }
-            if (!value.type->ElementType()) {
+            if (!value->type->ElementType()) {
                 error = first + " is not a list";
                 return std::nullopt;
             }
-            size_t size = value.type->Size(value.ptr);
+            size_t size = value->type->Size(value->ptr);
             if (index < 0 || static_cast<size_t>(index) >= size) {
                 error = "index " + std::to_string(index) + " is outside the list of " +
                         std::to_string(size);
                 return std::nullopt;
             }
-            value = Value{value.type->At(value.ptr, static_cast<size_t>(index)),
-                          value.type->ElementType()};
+            value = Value{value->type->At(value->ptr, static_cast<size_t>(index)),
+                          value->type->ElementType()};
             i = close + 1;
             continue;
         }
@@ -365,13 +552,21 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         std::string name =
             steps.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
         i = next == std::string::npos ? steps.size() : next;
-        Component* c = value.type->ReferencedComponent(value.ptr);
+        Component* c = value->type->ReferencedComponent(value->ptr);
         const FieldInfo* f = nullptr;
         if (c) {
             f = c->Type().FindField(name);
-        } else if (GameObject* o = value.type->ReferencedObject(value.ptr)) {
+            if (!f) {
+                if (auto enabled = EnabledOf(c, name)) {
+                    value = enabled;
+                    continue;
+                }
+                // A field of another component on the referenced one's object.
+                f = FindFieldOnObject(c->gameObject(), name, c);
+            }
+        } else if (GameObject* o = value->type->ReferencedObject(value->ptr)) {
             f = FindFieldOnObject(o, name, c);
-        } else if (value.type->IsReference()) {
+        } else if (value->type->IsReference()) {
             error = "the reference before ." + name + " is null";
             return std::nullopt;
         }
@@ -382,6 +577,26 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         value = Value{f->address(c), f->type};
     }
     return value;
+}
+
+std::string ScenarioRunner::ValueText(const Value& value) {
+    if (value.enabledOf) {
+        return value.enabledOf->enabled() ? "true" : "false";
+    }
+    return value.type->ToText(value.ptr);
+}
+
+bool ScenarioRunner::SetValueText(const Value& value, const std::string& text, std::string& error) {
+    if (value.enabledOf) {
+        bool on = false;
+        if (!scenario::ParseBool(text, on)) {
+            error = scenario::Unreadable(".enabled takes true or false, not " + text);
+            return false;
+        }
+        value.enabledOf->set_enabled(on);
+        return true;
+    }
+    return value.type->FromText(value.ptr, text, error);
 }
 
 // ---------------------------------------------------------------- core commands
@@ -409,6 +624,9 @@ ScenarioCommand runCommand("run", [](ScenarioRunner& r, const Line& l) -> std::s
     if (l.args.size() != 1 || !scenario::ParseDouble(l.args[0], seconds) || seconds < 0) {
         return "usage: run SECONDS";
     }
+    if (seconds / r.FrameDelta() > INT_MAX) {
+        return scenario::Unreadable(l.args[0] + " seconds are more frames than a run can count");
+    }
     r.StepSeconds(seconds);
     return "";
 });
@@ -433,29 +651,31 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
     if (l.args.empty() || l.args.size() > 2) {
         return "usage: call TARGET.Operation [ARG]";
     }
+    // The operation is the last step: TARGET may itself be a reference field.
     std::string target, op, error;
     ScenarioRunner::SplitTarget(l.args[0], target, op);
+    if (size_t dot = op.rfind('.'); dot != std::string::npos) {
+        target += "." + op.substr(0, dot);
+        op = op.substr(dot + 1);
+    }
     if (op.empty()) {
         return "usage: call TARGET.Operation [ARG]";
     }
-    Component* c = nullptr;
+    auto found = r.Resolve(target, error);
+    if (!found) {
+        return error;
+    }
+    Component* c = found->component;
     const OpInfo* info = nullptr;
-    if (target[0] == '/' && target.find(':') == std::string::npos) {
-        GameObject* object = r.FindObject(target, error);
-        if (!object) {
-            return error;
-        }
-        for (const auto& comp : object->Components()) {
+    if (c) {
+        info = c->Type().FindOp(op);
+    } else {
+        for (const auto& comp : found->object->Components()) {
             if ((info = comp->Type().FindOp(op))) {
                 c = comp.get();
                 break;
             }
         }
-    } else if ((c = r.FindComponentTarget(target, error))) {
-        info = c->Type().FindOp(op);
-    }
-    if (!c && !error.empty()) {
-        return error;
     }
     if (!info) {
         return target + " has no operation " + op;
@@ -466,15 +686,19 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
         double d = 0;
         bool b = false;
         switch (info->arg) {
-        case OpArgKind::Int:
-            if (!scenario::ParseDouble(text, d)) {
-                return "expected an integer argument";
+        case OpArgKind::Int: {
+            int i = 0;
+            if (!scenario::ParseInt(text, i)) {
+                return scenario::Unreadable("expected a whole number argument from " +
+                                            std::to_string(INT_MIN) + " to " +
+                                            std::to_string(INT_MAX) + ", got " + text);
             }
-            arg = static_cast<int>(d);
+            arg = i;
             break;
+        }
         case OpArgKind::Float:
-            if (!scenario::ParseDouble(text, d)) {
-                return "expected a number argument";
+            if (!scenario::ParseDouble(text, d) || std::fabs(d) > FLT_MAX) {
+                return scenario::Unreadable("expected a number argument, got " + text);
             }
             arg = static_cast<float>(d);
             break;
@@ -507,7 +731,7 @@ ScenarioCommand setCommand("set", [](ScenarioRunner& r, const Line& l) -> std::s
     if (!value) {
         return error;
     }
-    if (!value->type->FromText(value->ptr, l.args[1], error)) {
+    if (!ScenarioRunner::SetValueText(*value, l.args[1], error)) {
         return error;
     }
     return "";
@@ -522,7 +746,7 @@ ScenarioCommand expectCommand("expect", [](ScenarioRunner& r, const Line& l) -> 
     if (!value) {
         return error;
     }
-    std::string actual = value->type->ToText(value->ptr);
+    std::string actual = ScenarioRunner::ValueText(*value);
     return SameValue(actual, l.args[1]) ? "" : "actual value " + Quoted(actual);
 });
 
@@ -532,10 +756,13 @@ ScenarioCommand expectActive("expect-active", [](ScenarioRunner& r, const Line& 
         return "usage: expect-active TARGET true|false";
     }
     std::string error;
-    GameObject* object = r.FindObject(l.args[0], error);
-    if (!object) {
-        return expected ? error : "";
+    bool absent = false;
+    auto target = r.Resolve(l.args[0], error, &absent);
+    if (!target) {
+        // Nothing there counts as inactive; a target that cannot be read is still a failure.
+        return expected || !absent ? error : "";
     }
+    GameObject* object = target->object;
     bool actual = object->activeInHierarchy();
     if (actual == expected) {
         return "";
