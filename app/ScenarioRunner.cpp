@@ -362,9 +362,8 @@ ScenarioRunner::Resolve(const std::string& text, std::string& error, bool* absen
     }
     if (!rest.empty()) {
         // A reference field stands for the component or object it refers to.
-        auto value = FindField(text, error);
+        auto value = FindField(text, error, &missing);
         if (!value) {
-            missing = error.starts_with("no object") || error.find(" is null") != std::string::npos;
             return std::nullopt;
         }
         if (value->enabledOf || !value->type->IsReference()) {
@@ -483,8 +482,11 @@ std::optional<ScenarioRunner::Value> EnabledOf(Component* c, const std::string& 
 
 } // namespace
 
-std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string& text,
-                                                               std::string& error) const {
+std::optional<ScenarioRunner::Value>
+ScenarioRunner::FindField(const std::string& text, std::string& error, bool* absent) const {
+    bool ignored = false;
+    bool& missing = absent ? *absent : ignored;
+    missing = false;
     std::string target, chain;
     if (!SplitTarget(text, target, chain) || chain.empty()) {
         error = scenario::Unreadable("expected TARGET.field, got " + text);
@@ -494,7 +496,7 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
     size_t end = chain.find_first_of(".[");
     std::string first = chain.substr(0, end);
     std::string steps = end == std::string::npos ? "" : chain.substr(end);
-    auto found = Resolve(target, error);
+    auto found = Resolve(target, error, &missing);
     if (!found) {
         return std::nullopt;
     }
@@ -567,6 +569,7 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         } else if (GameObject* o = value->type->ReferencedObject(value->ptr)) {
             f = FindFieldOnObject(o, name, c);
         } else if (value->type->IsReference()) {
+            missing = true;
             error = "the reference before ." + name + " is null";
             return std::nullopt;
         }

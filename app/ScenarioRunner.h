@@ -64,7 +64,8 @@ public:
         Component* enabledOf = nullptr; // set (and ptr, type empty) for a component's ".enabled"
     };
     // TARGET.field[.field|[i]]...
-    std::optional<Value> FindField(const std::string& targetAndField, std::string& error) const;
+    std::optional<Value> FindField(const std::string& targetAndField, std::string& error,
+                                   bool* absent = nullptr) const;
     static std::string ValueText(const Value& value);
     static bool SetValueText(const Value& value, const std::string& text, std::string& error);
     // Splits "TARGET.rest" where TARGET is a path, =Name, @Tag#N or Type[#N].

@@ -116,6 +116,7 @@ TEST(ScenarioRunner, LinesThatCannotBeReadAreRefusedNotRun) {
         {"scene MainMenu\nexpect-active LoadingManager.sliderBar.value false\n", 1,
          "not a reference"},
         {"scene MainMenu\nexpect-active =NoSuchObject false\n", 0, "passed"},
+        {"scene MainMenu\nexpect-active LoadingImage[#3].Dots[0] false\n", 0, "passed"},
         {"scene MainMenu\nexpect-active =NoSuchObject true\n", 1, "NoSuchObject"},
         // The expectations compare what they say they compare.
         {"scene TestTrack\nrun 0.5\nexpect-rotation /PlayerCar 0 270 0 2\n", 1, "rotation is"},
