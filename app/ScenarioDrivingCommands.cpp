@@ -63,6 +63,7 @@ using scenario::ParseDouble;
 constexpr float kMsToKmh = 3.6f;
 constexpr double kEnterLimit = 2; // seconds of game time
 constexpr double kCrashLimit = 5;
+constexpr double kLongestWait = 120;   // however slow a crash is asked for
 constexpr float kOutsideMargin = 0.5f; // metres between the car and a volume it has left
 
 RaycastCar* PlayerCar(std::string& error) {
@@ -370,7 +371,8 @@ ScenarioCommand crashCommand("crash", [](ScenarioRunner& r, const Line& l) -> st
         };
     }
     // Time to cover the distance, and the usual margin for the hit itself.
-    const double limit = std::max(kCrashLimit, std::sqrt(towards.SqrMagnitude()) / mps + 2);
+    const double limit =
+        std::min(std::max(kCrashLimit, std::sqrt(towards.SqrMagnitude()) / mps + 2), kLongestWait);
     const bool met =
         WaitForContact(r, mover->root, target, limit, &ScenarioContactProbe::touched, hold);
     if (mover->car) {

@@ -116,7 +116,7 @@ bool ParseBool(const std::string& text, bool& out) {
 bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+    return !text.empty() && end == text.c_str() + text.size() && std::fabs(out) <= FLT_MAX;
 }
 bool ParseInt(const std::string& text, int& out) {
     const char* first = text.data();
@@ -174,7 +174,8 @@ void ScenarioRunner::StepSeconds(double seconds) {
 
 bool ScenarioRunner::StepUntil(const std::function<bool()>& done, double seconds) {
     double start = game_.runtime().clock().time;
-    int guard = static_cast<int>(seconds / FrameDelta()) * 4 + 600; // also ends at time scale 0
+    // Also ends at time scale 0, when game time stands still.
+    int guard = static_cast<int>(std::min(seconds / FrameDelta() * 4 + 600, double(INT_MAX)));
     while (!done()) {
         if (game_.runtime().clock().time - start > seconds + 1e-9 || guard-- <= 0) {
             return false;
@@ -700,7 +701,7 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
             break;
         }
         case OpArgKind::Float:
-            if (!scenario::ParseDouble(text, d) || std::fabs(d) > FLT_MAX) {
+            if (!scenario::ParseDouble(text, d)) {
                 return scenario::Unreadable("expected a number argument, got " + text);
             }
             arg = static_cast<float>(d);

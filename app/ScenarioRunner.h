@@ -99,6 +99,7 @@ struct ScenarioCommand {
 // Helpers shared by the command files.
 namespace scenario {
 bool ParseBool(const std::string& text, bool& out);
+// A number a float can hold (what the game's fields and positions are); inf, nan, 1e39 fail.
 bool ParseDouble(const std::string& text, double& out);
 // Whole numbers in the range of an int; anything else (4294967296, 1.5, "") is refused.
 bool ParseInt(const std::string& text, int& out);

@@ -98,6 +98,7 @@ TEST(ScenarioRunner, LinesThatCannotBeReadAreRefusedNotRun) {
     } cases[] = {
         {"scene MainMenu\nrun 1e9\nexpect-scene Splash\n", 2, ":2:"},
         {"scene MainMenu\nrun 1e999\n", 2, ":2:"},
+        {"scene TestTrack\nplace 1e39 0 0\n", 2, ":2:"},
         {"scene MainMenu\nframes 4294967496\n", 2, ":2:"},
         {"scene MainMenu\nframes -1\n", 2, ":2:"},
         {"scene MainMenu\npref-int K 4294967296\n", 2, ":2:"},
