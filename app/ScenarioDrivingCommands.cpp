@@ -335,8 +335,8 @@ ScenarioCommand crashCommand("crash", [](ScenarioRunner& r, const Line& l) -> st
     if (!mover) {
         return error.empty() ? usage : error;
     }
-    Rigidbody* body = mover->root->GetComponent<Rigidbody>();
-    if (!mover->car && !body) {
+    Rigidbody* body = mover->car ? mover->car->body() : mover->root->GetComponent<Rigidbody>();
+    if (!body && !mover->player) {
         return mover->name + " has no Rigidbody to drive";
     }
     Vector3 aim = target->transform().position();
@@ -361,12 +361,12 @@ ScenarioCommand crashCommand("crash", [](ScenarioRunner& r, const Line& l) -> st
     std::function<void()> hold;
     if (!mover->player) {
         // Another driver (the traffic's) would brake or steer away: hold its course to the touch.
-        GameObject* root = mover->root;
-        hold = [root, body, heading, velocity] {
-            root->transform().set_rotation(Quaternion::LookRotation(heading));
-            if (body) {
-                body->set_angularVelocity(Vector3::zero());
-                body->set_velocity(velocity + Vector3(0, body->velocity().y, 0));
+        // (A body the traffic takes away meanwhile is simply no longer held.)
+        hold = [alive = Ref<Rigidbody>(body), heading, velocity] {
+            if (Rigidbody* b = alive.get()) {
+                b->transform().set_rotation(Quaternion::LookRotation(heading));
+                b->set_angularVelocity(Vector3::zero());
+                b->set_velocity(velocity + Vector3(0, b->velocity().y, 0));
             }
         };
     }
