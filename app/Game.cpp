@@ -32,7 +32,10 @@ bool Game::Boot(const std::string& scene) {
     store_ = Store::Open(dataDir_ / kStoreFile);
     Prefs::Install(store_.get());
     runtime_ = std::make_unique<Runtime>();
-    runtime_->SetUpdateOrder(UpdateOrder());
+    if (!runtime_->SetUpdateOrder(UpdateOrder())) {
+        Log::Error("The game cannot start: its update order is wrong");
+        return false;
+    }
     if (!runtime_->LoadSceneNow(scene)) {
         Log::Error("The game cannot start: the scene \"" + scene + "\" did not load");
         return false;

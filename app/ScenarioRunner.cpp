@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Runtime.h"
 
@@ -295,6 +296,8 @@ std::string ScenarioRunner::Execute(const Line& line) {
     if (!game_.Running()) {
         return "the game is not running";
     }
+    // A command is one event: what it writes, or makes the game write, commits as it returns.
+    CommitScope scope;
     return Commands().at(line.command)(*this, line);
 }
 
@@ -722,7 +725,6 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
         return op + " needs an argument";
     }
     info->call(c, arg);
-    Prefs::CommitPending();
     return "";
 });
 
@@ -836,7 +838,6 @@ ScenarioCommand prefInt("pref-int", [](ScenarioRunner& r, const Line& l) -> std:
         return "usage: pref-int KEY V";
     }
     r.game().store().SetInt(l.args[0], v);
-    r.game().store().CommitPending();
     return "";
 });
 
@@ -845,7 +846,6 @@ ScenarioCommand prefStr("pref-str", [](ScenarioRunner& r, const Line& l) -> std:
         return e;
     }
     r.game().store().SetString(l.args[0], l.args[1]);
-    r.game().store().CommitPending();
     return "";
 });
 

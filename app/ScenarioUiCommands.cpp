@@ -21,7 +21,6 @@ ScenarioCommand clickCommand("click", [](ScenarioRunner& r, const Line& l) -> st
     if (!UiInput::PointerClick(object, &reason)) {
         return "the click did not press it: " + reason;
     }
-    Prefs::CommitPending();
     return "";
 });
 

@@ -1,6 +1,8 @@
 #include "core/Fader.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/Initiate.h"
 #include "platform/runtime/Log.h"
@@ -110,23 +112,43 @@ Task<> Fader::Run(CoverAction action) {
 }
 
 namespace {
-// The garage's camera switch, on the garage of the current scene.
-void CallOnGarage(const char* operation) {
-    const TypeInfo* garage = TypeRegistry::Find("Garage");
-    Component* instance = nullptr;
-    if (garage) {
-        // The most recently made garage, as its published instance would be.
-        auto all = Runtime::Current().FindComponents(*garage, false);
-        instance = all.empty() ? nullptr : all.back();
-    }
-    const OpInfo* op = garage ? garage->FindOp(operation) : nullptr;
-    if (!instance || !op) {
-        Log::Warning(std::string("No garage to switch its camera (") + operation + ")");
+
+struct CameraSwitches {
+    std::vector<std::pair<int, Fader::CameraSwitch>> registered;
+    int nextHandle = 1;
+};
+
+CameraSwitches& Switches() {
+    static CameraSwitches switches;
+    return switches;
+}
+
+StaticReset resetCameraSwitches([] { Switches().registered.clear(); });
+
+void SwitchGarageCamera(Fader::OrbitCam orbitCam) {
+    auto& registered = Switches().registered;
+    if (registered.empty()) {
+        Log::Warning(std::string("No garage to switch its camera (") +
+                     (orbitCam == Fader::OrbitCam::Enable ? "EnableOrbitCam" : "DisableOrbitCam") +
+                     ")");
         return;
     }
-    op->call(instance, OpArg{});
+    // A copy: the switch may register or remove switches.
+    Fader::CameraSwitch cameraSwitch = registered.back().second;
+    cameraSwitch(orbitCam);
 }
+
 } // namespace
+
+int Fader::AddCameraSwitch(CameraSwitch cameraSwitch) {
+    CameraSwitches& switches = Switches();
+    switches.registered.emplace_back(switches.nextHandle, std::move(cameraSwitch));
+    return switches.nextHandle++;
+}
+
+void Fader::RemoveCameraSwitch(int handle) {
+    std::erase_if(Switches().registered, [handle](const auto& s) { return s.first == handle; });
+}
 
 void Fader::DoCoverAction(CoverAction action) {
     switch (action) {
@@ -138,12 +160,12 @@ void Fader::DoCoverAction(CoverAction action) {
         }
         break;
     case CoverAction::DisableOrbitCam:
-        CallOnGarage("DisableOrbitCam");
+        SwitchGarageCamera(OrbitCam::Disable);
         Initiate::DoneFading();
         isFadeIn = true;
         break;
     case CoverAction::EnableOrbitCam:
-        CallOnGarage("EnableOrbitCam");
+        SwitchGarageCamera(OrbitCam::Enable);
         Initiate::DoneFading();
         isFadeIn = true;
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/runtime/Component.h"
@@ -34,6 +35,14 @@ public:
     void CustomInitiateFader_2();
 
     void OnLevelFinishedLoading(const std::string& scene, int mode);
+
+    // The garage's camera switch, which the garage fades make at full cover. The garage
+    // registers it while it is enabled; the most recent registration still in place is used,
+    // and with none the fade warns and goes on.
+    enum class OrbitCam { Disable, Enable };
+    using CameraSwitch = std::function<void(OrbitCam)>;
+    static int AddCameraSwitch(CameraSwitch cameraSwitch);
+    static void RemoveCameraSwitch(int handle);
 
 private:
     enum class CoverAction { LoadScene, DisableOrbitCam, EnableOrbitCam };

@@ -11,8 +11,10 @@ case "$kind" in
   *) echo "usage: scripts/build.sh [release|sanitize] [targets...]" >&2; exit 2 ;;
 esac
 
+# Our own builds stop at any warning; a folder configured before that rule gets it now.
+flags+=(-DCD_WERROR=ON)
 jobs="${CD_JOBS:-$(nproc)}"
-if [ ! -f "$dir/build.ninja" ]; then
+if [ ! -f "$dir/build.ninja" ] || ! grep -q '^CD_WERROR:BOOL=ON' "$dir/CMakeCache.txt"; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 fi
 cmake --build "$dir" -j "$jobs" ${1:+--target "$@"}

@@ -10,6 +10,11 @@ constexpr double kRewardedSeconds = 10;
 // What our network pays for a rewarded advertisement watched to its end.
 const Reward kReward{"Reward", 1};
 
+// The name an SDK call is counted under: "interstitial-load", "rewarded-show".
+std::string CallName(AdFormat format, const char* call) {
+    return std::string(format == AdFormat::Rewarded ? "rewarded" : "interstitial") + call;
+}
+
 } // namespace
 
 void AdNetwork::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
@@ -62,16 +67,17 @@ void BannerView::Destroy() {
     LocalAdNetwork::RemoveBanner(this);
 }
 
-// ---------------------------------------------------------------- interstitial
+// ---------------------------------------------------------------- full screen
 
-std::shared_ptr<InterstitialAd> InterstitialAd::Create(std::string unitId) {
-    return std::shared_ptr<InterstitialAd>(new InterstitialAd(std::move(unitId)));
+template <AdFormat Format>
+std::shared_ptr<FullScreenAd<Format>> FullScreenAd<Format>::Create(std::string unitId) {
+    return std::shared_ptr<FullScreenAd>(new FullScreenAd(std::move(unitId)));
 }
 
-void InterstitialAd::LoadAd(const AdRequest&) {
-    LocalAdNetwork::Count("interstitial-load");
+template <AdFormat Format> void FullScreenAd<Format>::LoadAd(const AdRequest&) {
+    LocalAdNetwork::Count(CallName(Format, "-load"));
     // An advertisement the game has let go of is not worth finishing.
-    LocalAdNetwork::Load(unitId_, [weak = weak_from_this()] {
+    LocalAdNetwork::Load(unitId_, [weak = this->weak_from_this()] {
         if (auto self = weak.lock()) {
             self->loaded_ = true;
             self->OnAdLoaded.Raise(*self, AdEventArgs{});
@@ -79,55 +85,28 @@ void InterstitialAd::LoadAd(const AdRequest&) {
     });
 }
 
-void InterstitialAd::Show() {
-    LocalAdNetwork::Count("interstitial-show");
+template <AdFormat Format> void FullScreenAd<Format>::Show() {
+    LocalAdNetwork::Count(CallName(Format, "-show"));
     if (!loaded_ || LocalAdNetwork::IsOnScreen(this)) {
         return;
     }
     LocalAdNetwork::ScreenAd ad;
-    ad.format = AdFormat::Interstitial;
+    ad.format = Format;
     ad.unitId = unitId_;
-    ad.length = kInterstitialSeconds;
-    auto self = shared_from_this();
+    ad.length = Format == AdFormat::Rewarded ? kRewardedSeconds : kInterstitialSeconds;
+    auto self = this->shared_from_this();
+    std::function<void()> onEarned;
+    if constexpr (Format == AdFormat::Rewarded) {
+        onEarned = [self] { self->OnUserEarnedReward.Raise(*self, kReward); };
+    }
     bool shown = LocalAdNetwork::ShowFullScreen(
-        ad, self, nullptr, [self] { self->OnAdClosed.Raise(*self, AdEventArgs{}); });
+        ad, self, std::move(onEarned), [self] { self->OnAdClosed.Raise(*self, AdEventArgs{}); });
     if (shown) {
         loaded_ = false; // shown once
     }
 }
 
-// ---------------------------------------------------------------- rewarded
-
-std::shared_ptr<RewardedAd> RewardedAd::Create(std::string unitId) {
-    return std::shared_ptr<RewardedAd>(new RewardedAd(std::move(unitId)));
-}
-
-void RewardedAd::LoadAd(const AdRequest&) {
-    LocalAdNetwork::Count("rewarded-load");
-    LocalAdNetwork::Load(unitId_, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-            self->loaded_ = true;
-            self->OnAdLoaded.Raise(*self, AdEventArgs{});
-        }
-    });
-}
-
-void RewardedAd::Show() {
-    LocalAdNetwork::Count("rewarded-show");
-    if (!loaded_ || LocalAdNetwork::IsOnScreen(this)) {
-        return;
-    }
-    LocalAdNetwork::ScreenAd ad;
-    ad.format = AdFormat::Rewarded;
-    ad.unitId = unitId_;
-    ad.length = kRewardedSeconds;
-    auto self = shared_from_this();
-    bool shown = LocalAdNetwork::ShowFullScreen(
-        ad, self, [self] { self->OnUserEarnedReward.Raise(*self, kReward); },
-        [self] { self->OnAdClosed.Raise(*self, AdEventArgs{}); });
-    if (shown) {
-        loaded_ = false;
-    }
-}
+template class FullScreenAd<AdFormat::Interstitial>;
+template class FullScreenAd<AdFormat::Rewarded>;
 
 } // namespace cd

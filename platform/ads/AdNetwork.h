@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/runtime/ValueType.h"
@@ -14,6 +15,9 @@ namespace cd {
 // (LocalAdNetwork.h): loads finish after a configured latency with a configured fill rate, and
 // every event reaches its handlers on the main thread at the start of a frame, never inside the
 // call that caused it.
+
+enum class AdFormat { Banner, Interstitial, Rewarded, Video };
+CD_ENUM_NAMES(AdFormat, "banner", "interstitial", "rewarded", "video")
 
 enum class AdPosition { Top, Bottom };
 CD_ENUM_NAMES(AdPosition, "Top", "Bottom")
@@ -54,6 +58,8 @@ private:
     std::vector<Handler> handlers_;
 };
 
+struct NoAdEvent {};
+
 class AdNetwork {
 public:
     // The completion callback runs at the start of a later frame.
@@ -92,52 +98,41 @@ private:
     bool destroyed_ = false;
 };
 
-// A full-screen advertisement the player can close at any time. One object shows once: after
-// it has closed, a new one is needed.
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+// A full-screen advertisement: an interstitial the player can close at any time, or a
+// rewarded one that pays (OnUserEarnedReward) only when watched to its end; closing it earlier
+// pays nothing, and the reward comes before the close. One object shows once: after it has
+// closed, a new one is needed.
+template <AdFormat Format>
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd<Format>> {
+    static_assert(Format == AdFormat::Interstitial || Format == AdFormat::Rewarded);
+
 public:
-    static std::shared_ptr<InterstitialAd> Create(std::string unitId);
+    static std::shared_ptr<FullScreenAd> Create(std::string unitId);
 
     void LoadAd(const AdRequest& request);
     bool IsLoaded() const { return loaded_; }
     // Shows it when it has loaded; otherwise does nothing.
     void Show();
 
-    AdEvent<InterstitialAd, AdEventArgs> OnAdLoaded;
-    AdEvent<InterstitialAd, AdEventArgs> OnAdClosed;
+    AdEvent<FullScreenAd, AdEventArgs> OnAdLoaded;
+    AdEvent<FullScreenAd, AdEventArgs> OnAdClosed;
+    // Only a rewarded advertisement has it: an interstitial never pays.
+    [[no_unique_address]] std::conditional_t<Format == AdFormat::Rewarded,
+                                             AdEvent<FullScreenAd, Reward>, NoAdEvent>
+        OnUserEarnedReward;
 
     const std::string& unitId() const { return unitId_; }
 
 private:
-    friend class LocalAdNetwork;
-    explicit InterstitialAd(std::string unitId) : unitId_(std::move(unitId)) {}
+    explicit FullScreenAd(std::string unitId) : unitId_(std::move(unitId)) {}
 
     std::string unitId_;
     bool loaded_ = false;
 };
 
-// A full-screen advertisement that pays (OnUserEarnedReward) only when watched to its end;
-// closing it earlier pays nothing. The reward comes before the close.
-class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
-public:
-    static std::shared_ptr<RewardedAd> Create(std::string unitId);
-
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const { return loaded_; }
-    void Show();
-
-    AdEvent<RewardedAd, AdEventArgs> OnAdLoaded;
-    AdEvent<RewardedAd, AdEventArgs> OnAdClosed;
-    AdEvent<RewardedAd, Reward> OnUserEarnedReward;
-
-    const std::string& unitId() const { return unitId_; }
-
-private:
-    friend class LocalAdNetwork;
-    explicit RewardedAd(std::string unitId) : unitId_(std::move(unitId)) {}
-
-    std::string unitId_;
-    bool loaded_ = false;
-};
+using InterstitialAd = FullScreenAd<AdFormat::Interstitial>;
+using RewardedAd = FullScreenAd<AdFormat::Rewarded>;
+extern template class FullScreenAd<AdFormat::Interstitial>;
+extern template class FullScreenAd<AdFormat::Rewarded>;
 
 } // namespace cd

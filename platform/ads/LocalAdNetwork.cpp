@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/app/RuntimeWatch.h"
-#include "platform/store/Store.h"
+#include "platform/runtime/CommitScope.h"
 
 namespace cd {
 namespace {
@@ -94,8 +94,8 @@ void DeliverEvents(NetworkState& s) {
     events.swap(s.events);
     for (auto& event : events) {
         if (event) {
+            CommitScope scope; // one event's writes land together, as a button's do
             event();
-            Prefs::CommitPending(); // one event's writes land together, as a button's do
         }
     }
 }

@@ -18,9 +18,6 @@ struct VideoState {
     bool loading = false;
 };
 
-enum class AdFormat { Banner, Interstitial, Rewarded, Video };
-CD_ENUM_NAMES(AdFormat, "banner", "interstitial", "rewarded", "video")
-
 // Our own ad network, behind both advertising SDKs (AdNetwork.h, VideoAds.h). It serves
 // placeholder advertisements of ours: a load finishes `latency` real seconds after it was asked
 // for when the network fills it (a share `fillRate` of the requests, spread evenly), and events
@@ -76,8 +73,7 @@ public:
 private:
     friend class AdNetwork;
     friend class BannerView;
-    friend class InterstitialAd;
-    friend class RewardedAd;
+    template <AdFormat> friend class FullScreenAd;
     friend class VideoAds;
 
     static void Count(std::string_view call);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 
@@ -94,15 +94,15 @@ void Animator::Enter(const std::string& state) {
     std::string previous = current_;
     if (!previous.empty()) {
         for (StateBehaviour* b : gameObject()->GetComponents<StateBehaviour>()) {
+            CommitScope scope;
             b->OnStateExit(*this, previous);
-            Prefs::CommitPending();
         }
     }
     current_ = state;
     time_ = 0;
     for (StateBehaviour* b : gameObject()->GetComponents<StateBehaviour>()) {
+        CommitScope scope;
         b->OnStateEnter(*this, state);
-        Prefs::CommitPending();
     }
     if (const AnimatorState* s = FindState(state); s && s->clip) {
         ApplyCurves(*s->clip, 0);
@@ -197,8 +197,8 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
                            ", which " + gameObject()->Path() + " does not have");
                 continue;
             }
+            CommitScope scope;
             op->call(c, e.arg);
-            Prefs::CommitPending();
         }
     }
 }

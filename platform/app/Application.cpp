@@ -7,6 +7,7 @@
 #include <sys/utsname.h>
 
 #include "platform/app/RuntimeWatch.h"
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Log.h"
 
 namespace cd {
@@ -257,6 +258,7 @@ void Application::RemovePauseListener(int handle) {
 void Application::NotifyPaused(bool paused) {
     auto listeners = services().pauseListeners; // a listener may remove itself
     for (const auto& [handle, listener] : listeners) {
+        CommitScope scope;
         listener(paused);
     }
 }

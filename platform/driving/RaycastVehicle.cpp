@@ -2,7 +2,6 @@
 
 #include "platform/driving/VehicleWheel.h"
 #include "platform/physics/BulletCommon.h"
-#include "platform/physics/BulletScene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -19,34 +18,32 @@ const btVector3 kWheelAxle(-1, 0, 0);
 // Wheels stand on what the car collides with: not on the car itself, not on trigger volumes,
 // not on layers the collision matrix keeps apart from the car's.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* chassis, int mask)
-        : ClosestRayResultCallback(from, to), chassis(chassis), mask(mask) {}
+    WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld& world,
+             const btRigidBody& chassis, int mask)
+        : ClosestRayResultCallback(from, to), world(world), chassis(chassis), mask(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == chassis || !object->hasContactResponse()) {
-            return false;
-        }
-        const int owner = chassis->getUserIndex3();
-        if (owner >= 0 && object->getUserIndex3() == owner) {
+        if (!object->hasContactResponse() || world.PartOfBody(*object, chassis)) {
             return false;
         }
         return (proxy->m_collisionFilterGroup & mask) != 0;
     }
 
-    const btCollisionObject* chassis;
+    const PhysicsWorld& world;
+    const btRigidBody& chassis;
     int mask;
 };
 
 class WheelRaycaster : public btVehicleRaycaster {
 public:
-    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& chassis)
+    WheelRaycaster(PhysicsWorld& world, const btRigidBody& chassis)
         : world_(world), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
-        WheelRay ray(from, to, &chassis_, mask);
-        world_.rayTest(from, to, ray);
+        WheelRay ray(from, to, world_, chassis_, mask);
+        world_.bulletWorld().rayTest(from, to, ray);
         if (!ray.hasHit()) {
             return nullptr;
         }
@@ -59,51 +56,22 @@ public:
     int mask = ~0;
 
 private:
-    btCollisionWorld& world_;
-    const btCollisionObject& chassis_;
+    PhysicsWorld& world_;
+    const btRigidBody& chassis_;
 };
-
-bool Owns(const BulletScene& scene, const btCollisionObject* object, const Rigidbody& body) {
-    const ColliderRecord* record = scene.Resolve(object, 0);
-    return record && record->body && record->body->rigidbody == &body;
-}
-
-// The Bullet body behind a Rigidbody. The physics layer keeps it to itself; we find it among
-// the world's objects by the record it is tagged with.
-btRigidBody* FindChassis(BulletScene& scene, const Rigidbody& body, int& index) {
-    const auto& objects = scene.world().getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        btRigidBody* candidate = btRigidBody::upcast(objects[i]);
-        if (candidate && Owns(scene, candidate, body)) {
-            index = i;
-            return candidate;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
 struct RaycastVehicle::Impl {
     PhysicsWorld* world = nullptr;
     btRigidBody* chassis = nullptr;
-    int chassisIndex = -1; // where it was in the world's object list, to check cheaply
     std::unique_ptr<WheelRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     bool acting = false;
 
-    BulletScene& scene() { return world->scene(); }
-
-    // Compares pointers only: the body we knew may be gone, and is never touched unchecked.
-    bool StillThere(const Rigidbody& body) {
-        const auto& objects = scene().world().getCollisionObjectArray();
-        return chassis && chassisIndex >= 0 && chassisIndex < objects.size() &&
-               objects[chassisIndex] == chassis && Owns(scene(), chassis, body);
-    }
-
     void StopActing() {
         if (acting) {
-            scene().world().removeAction(vehicle.get());
+            world->bulletWorld().removeAction(vehicle.get());
             acting = false;
         }
     }
@@ -116,14 +84,13 @@ struct RaycastVehicle::Impl {
         vehicle.reset();
         raycaster.reset();
         chassis = nullptr;
-        chassisIndex = -1;
     }
 
     void Build(btRigidBody* body, const Rigidbody& rigidbody,
                const std::vector<RaycastVehicle::Mount>& mounts) {
         Drop();
         chassis = body;
-        raycaster = std::make_unique<WheelRaycaster>(scene().world(), *body);
+        raycaster = std::make_unique<WheelRaycaster>(*world, *body);
         btRaycastVehicle::btVehicleTuning tuning;
         vehicle = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
@@ -169,17 +136,13 @@ RaycastVehicle::State RaycastVehicle::Track(Rigidbody& body, const std::vector<M
         Release();
         m.world = world;
     }
-    if (!m.StillThere(body)) {
-        int index = -1;
-        btRigidBody* chassis = FindChassis(m.scene(), body, index);
-        if (!chassis) {
-            Release();
-            return State::NoBody;
-        }
-        if (chassis != m.chassis || !m.vehicle) {
-            m.Build(chassis, body, mounts);
-        }
-        m.chassisIndex = index;
+    btRigidBody* chassis = world->BulletBodyOf(body);
+    if (!chassis) {
+        Release();
+        return State::NoBody;
+    }
+    if (chassis != m.chassis || !m.vehicle) {
+        m.Build(chassis, body, mounts);
     }
     // A kinematic body is moved by code alone: the wheels would divide by its zero mass.
     if (m.chassis->isStaticOrKinematicObject()) {
@@ -187,14 +150,14 @@ RaycastVehicle::State RaycastVehicle::Track(Rigidbody& body, const std::vector<M
         return State::Held;
     }
     if (!m.acting) {
-        m.scene().world().addAction(m.vehicle.get());
+        world->bulletWorld().addAction(m.vehicle.get());
         m.acting = true;
     }
     if (m.chassis->getActivationState() != DISABLE_DEACTIVATION) {
         // A parked car must still feel its throttle: Bullet does not wake a body for actions.
         m.chassis->forceActivationState(DISABLE_DEACTIVATION);
     }
-    m.raycaster->mask = int(m.scene().matrix().MaskOf(body.gameObject()->layer()));
+    m.raycaster->mask = world->CollisionMaskOf(body.gameObject()->layer());
     return State::Driving;
 }
 

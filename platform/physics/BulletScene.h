@@ -46,11 +46,11 @@ public:
     Vector3 gravity() const { return gravity_; }
     void SetGravity(const Vector3& gravity);
 
-    // For packages built on Bullet inside the platform (the raycast vehicle): the Bullet body
-    // of a switched-on Rigidbody, or null. It leaves and rejoins the world (so it moves in the
-    // world's object list) when its shape, kinematic flag or layer changes.
+    // The Bullet body of a switched-on Rigidbody while it rides in the world on a solid
+    // collider, or null (PhysicsWorld hands it to the platform's Bullet packages).
     btRigidBody* BodyOf(const Rigidbody& rigidbody) const {
-        return rigidbody.record_ ? rigidbody.record_->body.get() : nullptr;
+        const BodyRecord* record = rigidbody.record_;
+        return record && record->inWorld && !record->solids.empty() ? record->body.get() : nullptr;
     }
     btDiscreteDynamicsWorld& world() { return *world_; }
     btOverlappingPairCache& pairCache() { return *broadphase_->getOverlappingPairCache(); }

@@ -4,8 +4,8 @@
 
 #include "platform/physics/BulletScene.h"
 #include "platform/physics/TriggerOverlap.h"
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/GameObject.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 namespace {
@@ -314,6 +314,7 @@ void ContactTracker::Send(const Event& event, Collider* receiver, Collider* othe
             if (!listeners_[i].second->alive) {
                 continue;
             }
+            CommitScope scope;
             switch (event.kind) {
             case EventKind::TriggerEnter:
                 component->OnTriggerEnter(other);
@@ -325,7 +326,6 @@ void ContactTracker::Send(const Event& event, Collider* receiver, Collider* othe
                 component->OnCollisionEnter(*hit);
                 break;
             }
-            Prefs::CommitPending();
         }
         listeners_.resize(first);
     }

@@ -122,6 +122,23 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     std::vector<const ColliderRecord*> found;
 };
 
+bool SweepSphere(BulletScene& scene, const Vector3& origin, float radius, const Vector3& direction,
+                 float maxDistance, RaycastHit& hit, int layerMask, bool includeTriggers) {
+    const Vector3 dir = direction.Normalized();
+    const float length = std::min(maxDistance, kLongestRay);
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+    ClosestSweep sweep(scene, from.getOrigin(), to.getOrigin(), layerMask, includeTriggers);
+    scene.world().convexSweepTest(&sphere, from, to, sweep);
+    if (!sweep.best) {
+        return false;
+    }
+    Fill(hit, *sweep.best, sweep.m_hitPointWorld, sweep.m_hitNormalWorld,
+         float(sweep.m_closestHitFraction) * length);
+    return true;
+}
+
 } // namespace
 
 Transform* RaycastHit::transform() const {
@@ -167,23 +184,22 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                          float maxDistance, RaycastHit& hit, int layerMask, bool includeTriggers) {
-    const Vector3 dir = direction.Normalized();
-    if (dir == Vector3::zero() || !(maxDistance > 0) || !(radius > 0)) {
+    if (direction.Normalized() == Vector3::zero() || !(maxDistance > 0) || !(radius > 0)) {
         return false;
     }
-    const float length = std::min(maxDistance, kLongestRay);
-    BulletScene& scene = SyncedScene();
-    btSphereShape sphere(radius);
-    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-    ClosestSweep sweep(scene, from.getOrigin(), to.getOrigin(), layerMask, includeTriggers);
-    scene.world().convexSweepTest(&sphere, from, to, sweep);
-    if (!sweep.best) {
+    return SweepSphere(SyncedScene(), origin, radius, direction, maxDistance, hit, layerMask,
+                       includeTriggers);
+}
+
+bool Physics::SphereCastAsOfLastStep(const Vector3& origin, float radius, const Vector3& direction,
+                                     float maxDistance, RaycastHit& hit, int layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Existing();
+    if (!world || direction.Normalized() == Vector3::zero() || !(maxDistance > 0) ||
+        !(radius > 0)) {
         return false;
     }
-    Fill(hit, *sweep.best, sweep.m_hitPointWorld, sweep.m_hitNormalWorld,
-         float(sweep.m_closestHitFraction) * length);
-    return true;
+    return SweepSphere(world->scene(), origin, radius, direction, maxDistance, hit, layerMask,
+                       false);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,

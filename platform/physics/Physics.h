@@ -42,6 +42,12 @@ public:
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                            float maxDistance, RaycastHit& hit, int layerMask = AllLayers,
                            bool includeTriggers = false);
+    // SphereCast against the world as the last fixed step left it, trigger volumes skipped:
+    // what the game moved since is not brought up to date first, which in a busy street costs
+    // many times the sweep. False while no physics world exists.
+    static bool SphereCastAsOfLastStep(const Vector3& origin, float radius,
+                                       const Vector3& direction, float maxDistance, RaycastHit& hit,
+                                       int layerMask = AllLayers);
     // Every collider overlapping the sphere, each once, in the order they were switched on.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 int layerMask = AllLayers,

@@ -45,4 +45,24 @@ uint64_t PhysicsWorld::stepCount() const {
     return scene_->stepCount();
 }
 
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    return scene_->world();
+}
+
+btRigidBody* PhysicsWorld::BulletBodyOf(const Rigidbody& rigidbody) const {
+    return scene_->BodyOf(rigidbody);
+}
+
+bool PhysicsWorld::PartOfBody(const btCollisionObject& object, const btRigidBody& body) const {
+    if (&object == &body) {
+        return true;
+    }
+    const int owner = body.getUserIndex3();
+    return owner >= 0 && object.getUserIndex3() == owner;
+}
+
+int PhysicsWorld::CollisionMaskOf(int layer) const {
+    return int(scene_->matrix().MaskOf(layer));
+}
+
 } // namespace cd

@@ -3,9 +3,14 @@
 #include <cstdint>
 #include <memory>
 
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
 namespace cd {
 
 class BulletScene;
+class Rigidbody;
 
 // The physics world of the running game. It is created the first time something needs it
 // (a collider or body switched on, a query, a layer rule) and installs a FixedStep hook on the
@@ -26,6 +31,18 @@ public:
     uint64_t stepCount() const;
 
     BulletScene& scene() { return *scene_; }
+
+    // For packages built on Bullet inside the platform (the raycast vehicle); game code uses
+    // Physics and the components.
+    btDiscreteDynamicsWorld& bulletWorld();
+    // The Bullet body of a switched-on Rigidbody while it rides in the world on a solid
+    // collider, or null. It leaves and rejoins the world when its shape, kinematic flag or
+    // layer changes, and is the same body throughout.
+    btRigidBody* BulletBodyOf(const Rigidbody& rigidbody) const;
+    // Whether the object is that body or one of its colliders' own objects (its triggers).
+    bool PartOfBody(const btCollisionObject& object, const btRigidBody& body) const;
+    // The layers a collider on `layer` collides with (bit N for layer N).
+    int CollisionMaskOf(int layer) const;
 
 private:
     PhysicsWorld();

@@ -132,7 +132,10 @@ std::string ValueTraits<RigidbodyConstraints>::ToText(RigidbodyConstraints v) {
     uint32_t left = uint32_t(v);
     for (const auto& [name, value] : kConstraintNames) {
         if (value != RC::None && (left & uint32_t(value)) == uint32_t(value)) {
-            text += (text.empty() ? "" : "|") + std::string(name);
+            if (!text.empty()) {
+                text += '|';
+            }
+            text += name;
             left &= ~uint32_t(value);
         }
     }

@@ -25,7 +25,14 @@ std::string Text(float v) {
     return detail::FloatText(v);
 }
 std::string Text(const Vector3& v) {
-    return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+    // Appended rather than added: GCC 12 at -O3 takes "(" + text for overlapping copies.
+    return std::string("(")
+        .append(Text(v.x))
+        .append(", ")
+        .append(Text(v.y))
+        .append(", ")
+        .append(Text(v.z))
+        .append(")");
 }
 
 bool BuildBox(const ColliderGeometry& g, const Vector3& scale, BuiltShape& out,
@@ -96,7 +103,9 @@ bool CheckMesh(const ColliderGeometry& g, std::string& error) {
         return false; // no mesh given yet: nothing to collide with, nothing to complain about
     }
     if (g.vertices.empty()) {
-        error = "\"" + std::string(g.meshName) + "\" is not a built-in mesh (Plane, Quad or Cube)";
+        error = std::string("\"")
+                    .append(g.meshName)
+                    .append("\" is not a built-in mesh (Plane, Quad or Cube)");
         return false;
     }
     if (g.triangles.empty()) {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Log.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 
@@ -22,6 +22,7 @@ void Binding::Invoke() const {
         Log::Error("A binding calls " + what + ", which " + object->Path() + " does not have");
         return;
     }
+    CommitScope scope;
     op->call(c, arg);
 }
 
@@ -29,13 +30,13 @@ void Event::Invoke() const {
     // Copies, so a listener may change the listeners it belongs to.
     auto bindingsNow = bindings;
     auto listenersNow = listeners_;
+    // One press is one event: every binding's and listener's writes land together.
+    CommitScope scope;
     for (const Binding& b : bindingsNow) {
         b.Invoke();
-        Prefs::CommitPending();
     }
     for (const auto& listener : listenersNow) {
         listener();
-        Prefs::CommitPending();
     }
 }
 

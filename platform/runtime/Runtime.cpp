@@ -4,9 +4,9 @@
 #include <cassert>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/SceneBuilder.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 namespace {
@@ -75,6 +75,9 @@ bool Runtime::Exists() {
 // ---------------------------------------------------------------- frame loop
 
 void Runtime::Frame(double realDelta) {
+    // A frame is played as the game plays it even when a scenario command steps it: each
+    // callback in it commits its own writes.
+    CommitScope::Detached ownCommits;
     realTime_ += realDelta;
     clock_.unscaledDeltaTime = std::min(realDelta, clock_.maximumDeltaTime);
     clock_.deltaTime = clock_.unscaledDeltaTime * clock_.timeScale;
@@ -124,8 +127,8 @@ void Runtime::RunHooks(FramePhase phase) {
     // Index walk: a hook may add hooks; removed ones are only marked while hooks run.
     for (size_t i = 0; i < hooks.size(); ++i) {
         if (!hooks[i].removed) {
+            CommitScope scope;
             hooks[i].fn();
-            Prefs::CommitPending();
         }
     }
     if (--runningHooks_ > 0) {
@@ -172,9 +175,20 @@ void Runtime::RemoveHook(int handle) {
     }
 }
 
-void Runtime::SetUpdateOrder(const std::vector<std::string>& typeNames) {
+bool Runtime::SetUpdateOrder(const std::vector<std::string>& typeNames) {
+    std::string unknown;
+    for (const std::string& name : typeNames) {
+        if (!TypeRegistry::Find(name)) {
+            unknown += (unknown.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!unknown.empty()) {
+        Log::Error("The update order names what is not a component type: " + unknown);
+        return false;
+    }
     updateOrder_ = typeNames;
     RebuildBuckets();
+    return true;
 }
 
 void Runtime::RebuildBuckets() {
@@ -232,6 +246,7 @@ void Runtime::Dispatch(Phase phase) {
             if (!c->ticking_) {
                 continue;
             }
+            CommitScope scope;
             switch (phase) {
             case kUpdate:
                 c->Update();
@@ -245,7 +260,6 @@ void Runtime::Dispatch(Phase phase) {
             case kPhaseCount:
                 break;
             }
-            Prefs::CommitPending();
         }
     }
 }
@@ -268,8 +282,8 @@ void Runtime::RunPendingStarts() {
         }
         c->started_ = true;
         if (c->Type().Has(kCallbackStart)) {
+            CommitScope scope;
             c->Start();
-            Prefs::CommitPending();
         }
         c->RefreshTicking();
     }
@@ -306,13 +320,12 @@ Component* Runtime::AddComponentTo(GameObject* object, const TypeInfo& type) {
     }
     RegisterComponent(c);
     if (object->activeInHierarchy_) {
+        CommitScope scope;
         c->awoken_ = true;
         c->Awake();
-        Prefs::CommitPending();
         if (c->enabled_ && !c->destroyed_) {
             c->activeAndEnabled_ = true;
             c->OnEnable();
-            Prefs::CommitPending();
         }
         startsDirty_ = true;
     }
@@ -362,22 +375,20 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
             if (c->destroyed_) {
                 continue;
             }
+            CommitScope scope;
             if (nowActive) {
                 if (!c->awoken_) {
                     c->awoken_ = true;
                     c->Awake();
-                    Prefs::CommitPending();
                 }
                 if (c->enabled_ && !c->activeAndEnabled_ && object->activeInHierarchy_) {
                     c->activeAndEnabled_ = true;
                     c->OnEnable();
-                    Prefs::CommitPending();
                     startsDirty_ = true;
                 }
             } else if (c->activeAndEnabled_) {
                 c->activeAndEnabled_ = false;
                 c->OnDisable();
-                Prefs::CommitPending();
             }
             if (!nowActive) {
                 scheduler_.StopAllOf(c);
@@ -399,15 +410,14 @@ void Runtime::OnSetEnabled(Component* c) {
     if (!object->activeInHierarchy_) {
         return;
     }
+    CommitScope scope;
     if (c->enabled_ && !c->activeAndEnabled_) {
         c->activeAndEnabled_ = true;
         c->OnEnable();
-        Prefs::CommitPending();
         startsDirty_ = true;
     } else if (!c->enabled_ && c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
         c->OnDisable();
-        Prefs::CommitPending();
     }
     c->RefreshTicking();
 }
@@ -499,8 +509,8 @@ void Runtime::ReleaseSubtree(GameObject* object) {
     for (auto& c : object->components_) {
         if (!c->destroyed_) {
             if (c->awoken_) {
+                CommitScope scope;
                 c->OnDestroy();
-                Prefs::CommitPending();
             }
             c->destroyed_ = true;
             c->RefreshTicking();
@@ -523,14 +533,15 @@ void Runtime::DestroyComponentNow(Component* c) {
     if (c->destroyed_) {
         return;
     }
-    if (c->activeAndEnabled_) {
-        c->activeAndEnabled_ = false;
-        c->OnDisable();
-        Prefs::CommitPending();
-    }
-    if (c->awoken_) {
-        c->OnDestroy();
-        Prefs::CommitPending();
+    {
+        CommitScope scope;
+        if (c->activeAndEnabled_) {
+            c->activeAndEnabled_ = false;
+            c->OnDisable();
+        }
+        if (c->awoken_) {
+            c->OnDestroy();
+        }
     }
     c->destroyed_ = true;
     c->RefreshTicking();
@@ -882,8 +893,8 @@ void Runtime::ReplaceScene(SceneBuilder& builder, const std::string& name) {
     Log::Info("Scene loaded: " + name);
     auto listeners = sceneLoadedListeners_;
     for (auto& [handle, listener] : listeners) {
+        CommitScope scope;
         listener(name);
-        Prefs::CommitPending();
     }
 }
 

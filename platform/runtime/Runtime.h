@@ -69,8 +69,10 @@ public:
     Clock& clock() { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
     // Component types in the order their Update, LateUpdate and FixedUpdate run; types not
-    // named run after these, by name.
-    void SetUpdateOrder(const std::vector<std::string>& typeNames);
+    // named run after these, by name. An order naming something that is not a registered
+    // component type (a misspelling) is refused whole with an error naming it, and the order
+    // before stays.
+    bool SetUpdateOrder(const std::vector<std::string>& typeNames);
     int AddHook(FramePhase phase, std::function<void()> hook);
     void RemoveHook(int handle);
     void SetRealTime(double seconds) { realTime_ = seconds; }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/store/Store.h"
 
 namespace cd {
 
@@ -64,11 +64,11 @@ Sequence Scheduler::Start(Component* owner, Task<> task) {
 }
 
 void Scheduler::Run(SequenceState& s) {
+    CommitScope scope;
     s.kind = WaitKind::None;
     s.running = true;
     s.resume.resume();
     s.running = false;
-    Prefs::CommitPending();
     if (s.finished) {
         needsCollect_ = true;
     }

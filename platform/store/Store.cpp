@@ -1,5 +1,6 @@
 #include "platform/store/Store.h"
 
+#include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Log.h"
 #include "platform/store/CommitLog.h"
 
@@ -839,6 +840,17 @@ void Store::Flush() {
 void Prefs::Install(Store* store) {
     current_ = store;
     warnedNoStore = false;
+    saveRequested_ = false;
+    CommitScope::SetCommitHook(store ? &Prefs::EndOfEvent : nullptr);
+}
+
+void Prefs::EndOfEvent() {
+    if (saveRequested_) {
+        saveRequested_ = false;
+        Save();
+    } else {
+        CommitPending();
+    }
 }
 
 Store* Prefs::Current() {
@@ -870,7 +882,9 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::Save() {
-    if (current_) {
+    if (current_ && CommitScope::Depth() > 0) {
+        saveRequested_ = true;
+    } else if (current_) {
         current_->Flush();
     } else {
         WarnNoStoreOnce();

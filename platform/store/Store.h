@@ -11,12 +11,12 @@ namespace cd {
 // The persistent key-value store behind the player's record: 32-bit integers and strings by
 // exact, case-sensitive key. A missing integer reads 0 and a missing string reads empty.
 //
-// Reads come from memory. Writes are gathered and committed by CommitPending(), which the
-// runtime calls when each callback returns (a button press, a trigger, one step of a
-// sequence), so the writes of one event land or vanish together. A commit is one append to a
-// commit file, which a kill cannot take back; a thread of the store's own then writes the
-// commits into the SQLite database, so no frame ever waits for SQLite or the disk. Flush()
-// waits until the database holds everything and syncs it fully.
+// Reads come from memory. Writes are gathered and committed by CommitPending(), which runs
+// when the runtime's outermost commit scope closes (a button press, a trigger, one step of a
+// sequence: see platform/runtime/CommitScope.h), so the writes of one event land or vanish
+// together. A commit is one append to a commit file, which a kill cannot take back; a thread
+// of the store's own then writes the commits into the SQLite database, so no frame ever waits
+// for SQLite or the disk. Flush() waits until the database holds everything and syncs it fully.
 class Store {
 public:
     // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
@@ -50,8 +50,8 @@ private:
 };
 
 // The store of the running game, reached as the game's components reach it: by static calls.
-// The runtime installs it at launch; without one, reads give defaults and writes are dropped
-// with a warning.
+// The game installs it at launch, which makes it the commit scope's commit; without one, reads
+// give defaults and writes are dropped with a warning.
 class Prefs {
 public:
     static void Install(Store* store);
@@ -61,9 +61,11 @@ public:
     static std::string GetString(std::string_view key);
     static void SetInt(std::string_view key, int32_t value);
     static void SetString(std::string_view key, std::string_view value);
-    static void Save(); // the explicit flush
+    // The explicit flush. Inside an event it waits for the event's end, so it never splits
+    // the event's writes.
+    static void Save();
 
-    // Called by the runtime after each callback; cheap when nothing was written.
+    // What the outermost commit scope runs as it closes; cheap when nothing was written.
     static void CommitPending() {
         if (current_ && current_->HasPendingWrites()) {
             current_->CommitPending();
@@ -71,7 +73,10 @@ public:
     }
 
 private:
+    static void EndOfEvent();
+
     static inline Store* current_ = nullptr;
+    static inline bool saveRequested_ = false;
 };
 
 } // namespace cd

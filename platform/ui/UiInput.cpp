@@ -18,7 +18,12 @@ bool Fail(std::string* reason, std::string text) {
 }
 
 std::string PointText(Vector2 p) {
-    return "(" + detail::FloatText(p.x) + ", " + detail::FloatText(p.y) + ")";
+    // Appended rather than added: GCC 12 at -O3 takes "(" + text for overlapping copies.
+    return std::string("(")
+        .append(detail::FloatText(p.x))
+        .append(", ")
+        .append(detail::FloatText(p.y))
+        .append(")");
 }
 
 bool OnScreen(Vector2 p) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "core/Fader.h"
 #include "core/Initiate.h"
@@ -30,9 +32,27 @@ int StepUntil(Runtime& rt, const std::function<bool()>& done, int limit = 600) {
     return -1;
 }
 
+using OrbitCam = Fader::OrbitCam;
+
+// A garage's camera switch: records every switch a fade makes, while it lives.
+class GarageCameras {
+public:
+    GarageCameras()
+        : handle_(Fader::AddCameraSwitch([this](OrbitCam o) { switched.push_back(o); })) {}
+    ~GarageCameras() { Fader::RemoveCameraSwitch(handle_); }
+    GarageCameras(const GarageCameras&) = delete;
+    GarageCameras& operator=(const GarageCameras&) = delete;
+
+    std::vector<OrbitCam> switched;
+
+private:
+    int handle_;
+};
+
 TEST(Fader, GarageFadeCoversInAThirdOfASecondSwitchesOnceAndIsGone) {
     Runtime rt;
     LogRecorder log;
+    GarageCameras garage;
     Initiate::StartFadeDelay_EnableOrbitCam(Color::black(), 3);
     ASSERT_EQ(Faders().size(), 1u);
     Fader* fader = Faders()[0];
@@ -40,10 +60,10 @@ TEST(Fader, GarageFadeCoversInAThirdOfASecondSwitchesOnceAndIsGone) {
     int toCover = StepUntil(rt, [&] { return fader->alpha == 1.0f; });
     EXPECT_NEAR(toCover * kFrame, 1.0 / 3, 2 * kFrame);
     EXPECT_FALSE(Initiate::areWeFading); // cleared at full cover for the garage fades
-    EXPECT_EQ(log.Count("EnableOrbitCam"), 1u);
+    EXPECT_EQ(garage.switched, std::vector{OrbitCam::Enable});
     int toGone = StepUntil(rt, [&] { return Faders().empty(); });
     EXPECT_NEAR((toCover + toGone) * kFrame, 2.0 / 3, 3 * kFrame);
-    EXPECT_EQ(log.Count("EnableOrbitCam"), 1u);
+    EXPECT_EQ(garage.switched, std::vector{OrbitCam::Enable});
     EXPECT_TRUE(log.Contains("Your scene has been loaded , and fading in has just ended"));
 }
 
@@ -64,16 +84,46 @@ TEST(Fader, SecondRequestRefusedWhileCoveringAcceptedWhileUncovering) {
 
 TEST(Fader, ALongFrameCoversAtOnceAndActsOnce) {
     Runtime rt;
-    LogRecorder log;
+    GarageCameras garage;
     Initiate::StartFadeDelay_EnableAnimCam(Color::black(), 3);
     Fader* fader = Faders()[0];
     rt.Frame(0.5);
-    EXPECT_EQ(log.Count("DisableOrbitCam"), 1u);
+    EXPECT_EQ(garage.switched, std::vector{OrbitCam::Disable});
     EXPECT_TRUE(fader->isFadeIn);
     rt.Frame(0.5);
     rt.Frame(0.5);
-    EXPECT_EQ(log.Count("DisableOrbitCam"), 1u);
+    EXPECT_EQ(garage.switched, std::vector{OrbitCam::Disable});
     EXPECT_TRUE(Faders().empty());
+}
+
+// A garage replaced by the next one's (a scene reloaded) hands the switch over; with none
+// left, the fade says so and still uncovers.
+TEST(Fader, TheLatestGarageStillRegisteredSwitchesItsCamera) {
+    Runtime rt;
+    LogRecorder log;
+    GarageCameras first;
+    auto second = std::make_unique<GarageCameras>();
+    auto fadeToOrbit = [&rt] {
+        Initiate::StartFadeDelay_EnableOrbitCam(Color::black(), 3);
+        EXPECT_GT(StepUntil(rt, [] { return Faders().empty(); }), 0);
+    };
+    fadeToOrbit();
+    EXPECT_EQ(second->switched, std::vector{OrbitCam::Enable});
+    EXPECT_TRUE(first.switched.empty());
+    second.reset();
+    fadeToOrbit();
+    EXPECT_EQ(first.switched, std::vector{OrbitCam::Enable});
+    EXPECT_FALSE(log.Contains("No garage to switch its camera"));
+}
+
+TEST(Fader, WithoutAGarageTheFadeWarnsAndUncovers) {
+    Runtime rt;
+    LogRecorder log;
+    Initiate::StartFadeDelay_EnableAnimCam(Color::black(), 3);
+    EXPECT_GT(StepUntil(rt, [] { return Faders().empty(); }), 0);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "No garage to switch its camera (DisableOrbitCam)"));
+    EXPECT_FALSE(Initiate::areWeFading);
 }
 
 TEST(Fader, StandsStillAtTimeScaleZero) {

@@ -17,7 +17,6 @@ TEST(MainMenuHandler, ExitYesQuitsWithoutWritingAStoredSetting) {
         Runtime rt;
         ASSERT_TRUE(rt.LoadSceneNow("MainMenu"));
         rt.Frame(1.0 / 60);
-        Prefs::CommitPending();
         auto* menu = FindObjectOfType<MainMenuHandler>();
         ASSERT_NE(menu, nullptr);
         menu->Exit();

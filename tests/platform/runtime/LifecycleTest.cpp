@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "tests/platform/runtime/TestComponents.h"
 
@@ -26,8 +27,12 @@ TEST_F(LifecycleTest, CallbacksRunInFrameOrder) {
     EXPECT_EQ(Journal(), expected);
 }
 
+// A misspelt order is refused with the names it got wrong, and the order before stays.
 TEST_F(LifecycleTest, DeclaredTypeOrderComesBeforeCreationOrder) {
-    runtime.SetUpdateOrder({"LateOnly", "Recorder"});
+    ASSERT_TRUE(runtime.SetUpdateOrder({"LateOnly", "Recorder"}));
+    LogRecorder log;
+    EXPECT_FALSE(runtime.SetUpdateOrder({"Recorder", "LateOnyl", "Recoder"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "LateOnyl, Recoder"));
     runtime.CreateObject("First")->AddComponent<Recorder>();
     runtime.CreateObject("Second")->AddComponent<LateOnly>();
     runtime.Frame(kFrame);
