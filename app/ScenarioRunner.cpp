@@ -161,6 +161,11 @@ int ScenarioRunner::StopSignal() {
     return stopSignal.load();
 }
 
+static std::vector<std::function<void(ScenarioRunner&, ScenarioRunner::Line&)>> lineFilters;
+void ScenarioRunner::AddLineFilter(std::function<void(ScenarioRunner&, Line&)> filter) {
+    lineFilters.push_back(std::move(filter));
+}
+
 void ScenarioRunner::StepFrames(int count) {
     int played = 0;
     for (; played < count && game_.Running() && !StopSignal(); ++played) {
@@ -227,6 +232,7 @@ int ScenarioRunner::RunFile(const std::filesystem::path& script) {
 }
 
 int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
+    label_ = label;
     std::vector<Line> lines;
     std::istringstream in(text);
     std::string raw;
@@ -296,9 +302,13 @@ std::string ScenarioRunner::Execute(const Line& line) {
     if (!game_.Running()) {
         return "the game is not running";
     }
+    Line filtered = line;
+    for (auto& filter : lineFilters) {
+        filter(*this, filtered);
+    }
     // A command is one event: what it writes, or makes the game write, commits as it returns.
     CommitScope scope;
-    return Commands().at(line.command)(*this, line);
+    return Commands().at(line.command)(*this, filtered);
 }
 
 // ---------------------------------------------------------------- addressing

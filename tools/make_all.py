@@ -21,8 +21,10 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(TOOLS)
 ASSETS = os.path.join(REPO, "assets")
 
-# Files in assets/ that people write by hand: the build's own settings.
-HAND_WRITTEN = {os.path.join("resources", "BuildSettings.json")}
+# Files in assets/ that people write by hand: the build's settings and the cross-promotion
+# package's (a release puts its real ids there).
+HAND_WRITTEN = {os.path.join("resources", "BuildSettings.json"),
+                os.path.join("resources", "QuorvantAppSettings.json")}
 
 
 def generators(tools):
