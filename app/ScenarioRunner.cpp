@@ -568,6 +568,15 @@ ScenarioRunner::FindField(const std::string& text, std::string& error, bool* abs
         std::string name =
             steps.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
         i = next == std::string::npos ? steps.size() : next;
+        if (const StructInfo* s = value->type->Struct()) {
+            const MemberInfo* m = s->FindMember(name);
+            if (!m) {
+                error = "no field " + name + " in " + text;
+                return std::nullopt;
+            }
+            value = Value{m->address(value->ptr), m->type};
+            continue;
+        }
         Component* c = value->type->ReferencedComponent(value->ptr);
         const FieldInfo* f = nullptr;
         if (c) {

@@ -12,7 +12,7 @@ StaticReset resetCrossPromo([] { CrossPromo::instance.Reset(); });
 CD_REGISTER(CrossPromo)
 
 void CrossPromo::Reflect(Reflector<CrossPromo>& r) {
-    r.Op("Interstitial", &CrossPromo::Interstitial);
+    CD_OPS(r, Interstitial);
 }
 
 void CrossPromo::Start() {

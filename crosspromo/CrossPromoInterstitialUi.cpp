@@ -15,31 +15,11 @@ StaticReset resetWindow([] {
 CD_REGISTER(CrossPromoInterstitialUi)
 
 void CrossPromoInterstitialUi::Reflect(Reflector<CrossPromoInterstitialUi>& r) {
-    r.Field("showAtStart", &CrossPromoInterstitialUi::showAtStart)
-        .Field("rewarded", &CrossPromoInterstitialUi::rewarded)
-        .Field("coolDown", &CrossPromoInterstitialUi::coolDown)
-        .Field("backgroundColor", &CrossPromoInterstitialUi::backgroundColor)
-        .Field("templateAd", &CrossPromoInterstitialUi::templateAd)
-        .Field("onAdAvailable", &CrossPromoInterstitialUi::onAdAvailable)
-        .Field("onShow", &CrossPromoInterstitialUi::onShow)
-        .Field("onClose", &CrossPromoInterstitialUi::onClose)
-        .Field("onSkipShowCooldown", &CrossPromoInterstitialUi::onSkipShowCooldown)
-        .Field("onSkipShowNoAd", &CrossPromoInterstitialUi::onSkipShowNoAd)
-        .Field("onReward", &CrossPromoInterstitialUi::onReward)
-        .Field("rootCanvas", &CrossPromoInterstitialUi::rootCanvas)
-        .Field("rootAd", &CrossPromoInterstitialUi::rootAd)
-        .Field("background", &CrossPromoInterstitialUi::background)
-        .Field("waitProgress", &CrossPromoInterstitialUi::waitProgress)
-        .Field("buttonClick", &CrossPromoInterstitialUi::buttonClick)
-        .Field("buttonClose", &CrossPromoInterstitialUi::buttonClose)
-        .Field("_ad", &CrossPromoInterstitialUi::_ad)
-        .Field("_waitForSkip", &CrossPromoInterstitialUi::_waitForSkip)
-        .Field("_availableNotified", &CrossPromoInterstitialUi::_availableNotified)
-        .Op("ShowAsInterstitial", &CrossPromoInterstitialUi::ShowAsInterstitial)
-        .Op("ShowAsRewarded", &CrossPromoInterstitialUi::ShowAsRewarded)
-        .Op("Show", &CrossPromoInterstitialUi::Show)
-        .Op("OnClick", &CrossPromoInterstitialUi::OnClick)
-        .Op("OnClose", &CrossPromoInterstitialUi::OnClose);
+    CD_FIELDS(r, showAtStart, rewarded, coolDown, backgroundColor, templateAd, onAdAvailable,
+              onShow, onClose, onSkipShowCooldown, onSkipShowNoAd, onReward, rootCanvas, rootAd,
+              background, waitProgress, buttonClick, buttonClose, _ad, _waitForSkip,
+              _availableNotified);
+    CD_OPS(r, ShowAsInterstitial, ShowAsRewarded, Show, OnClick, OnClose);
 }
 
 void CrossPromoInterstitialUi::Awake() {

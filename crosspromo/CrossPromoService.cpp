@@ -27,9 +27,8 @@ std::string Decimal(float value) {
 CD_REGISTER(CrossPromoService)
 
 void CrossPromoService::Reflect(Reflector<CrossPromoService>& r) {
-    r.Field("_cached", &CrossPromoService::_cached)
-        .Field("_loading", &CrossPromoService::_loading)
-        .Op("LoadPromos", &CrossPromoService::LoadPromos);
+    CD_FIELDS(r, _cached, _loading);
+    CD_OPS(r, LoadPromos);
 }
 
 void CrossPromoService::Start() {

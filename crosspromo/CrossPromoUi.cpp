@@ -12,27 +12,11 @@ namespace cd {
 CD_REGISTER(CrossPromoUi)
 
 void CrossPromoUi::Reflect(Reflector<CrossPromoUi>& r) {
-    r.Field("hideWhileLoading", &CrossPromoUi::hideWhileLoading)
-        .Field("transitionFade", &CrossPromoUi::transitionFade)
-        .Field("transitionColor", &CrossPromoUi::transitionColor)
-        .Field("onLoading", &CrossPromoUi::onLoading)
-        .Field("onLoadingComplete", &CrossPromoUi::onLoadingComplete)
-        .Field("onLoadingFailed", &CrossPromoUi::onLoadingFailed)
-        .Field("onTransition", &CrossPromoUi::onTransition)
-        .Field("onDisplayAd", &CrossPromoUi::onDisplayAd)
-        .Field("rootUnit", &CrossPromoUi::rootUnit)
-        .Field("rootAdLabel", &CrossPromoUi::rootAdLabel)
-        .Field("rootLoading", &CrossPromoUi::rootLoading)
-        .Field("imgBack", &CrossPromoUi::imgBack)
-        .Field("imgFront", &CrossPromoUi::imgFront)
-        .Field("imgOverlay", &CrossPromoUi::imgOverlay)
-        .Field("imgFadeTransition", &CrossPromoUi::imgFadeTransition)
-        .Field("_transition", &CrossPromoUi::_transition)
-        .Field("_scale", &CrossPromoUi::_scale)
-        .Field("_embeddedMode", &CrossPromoUi::_embeddedMode)
-        .Field("_rotationTimeOverride", &CrossPromoUi::_rotationTimeOverride)
-        .Op("Refresh", &CrossPromoUi::Refresh)
-        .Op("OnClick", &CrossPromoUi::OnClick);
+    CD_FIELDS(r, hideWhileLoading, transitionFade, transitionColor, onLoading, onLoadingComplete,
+              onLoadingFailed, onTransition, onDisplayAd, rootUnit, rootAdLabel, rootLoading,
+              imgBack, imgFront, imgOverlay, imgFadeTransition, _transition, _scale, _embeddedMode,
+              _rotationTimeOverride);
+    CD_OPS(r, Refresh, OnClick);
 }
 
 namespace {

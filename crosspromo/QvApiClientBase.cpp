@@ -9,9 +9,7 @@ namespace cd {
 CD_REGISTER(QvApiClientBase)
 
 void QvApiClientBase::Reflect(Reflector<QvApiClientBase>& r) {
-    r.Field("serviceId", &QvApiClientBase::serviceId)
-        .Field("_urlOverride", &QvApiClientBase::_urlOverride)
-        .Field("_keyOverride", &QvApiClientBase::_keyOverride);
+    CD_FIELDS(r, serviceId, _urlOverride, _keyOverride);
 }
 
 void QvApiClientBase::OnInitialized(Quorvant* super) {

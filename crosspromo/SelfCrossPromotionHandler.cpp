@@ -57,15 +57,9 @@ int RandomBelow(int count) {
 CD_REGISTER(SelfCrossPromotionHandler)
 
 void SelfCrossPromotionHandler::Reflect(Reflector<SelfCrossPromotionHandler>& r) {
-    r.Field("logOn", &SelfCrossPromotionHandler::logOn)
-        .Field("configFileUrl", &SelfCrossPromotionHandler::configFileUrl)
-        .Field("PromoImage", &SelfCrossPromotionHandler::PromoImage)
-        .Field("PlayBtn", &SelfCrossPromotionHandler::PlayBtn)
-        .Field("OkBtn", &SelfCrossPromotionHandler::OkBtn)
-        .Field("PromoWindow", &SelfCrossPromotionHandler::PromoWindow)
-        .Field("randomNumberofApps", &SelfCrossPromotionHandler::randomNumberofApps)
-        .Field("id", &SelfCrossPromotionHandler::id)
-        .Op("checkForUpdates", &SelfCrossPromotionHandler::checkForUpdates);
+    CD_FIELDS(r, logOn, configFileUrl, PromoImage, PlayBtn, OkBtn, PromoWindow, randomNumberofApps,
+              id);
+    CD_OPS(r, checkForUpdates);
 }
 
 void SelfCrossPromotionHandler::Info(const std::string& line) const {

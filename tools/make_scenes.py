@@ -229,13 +229,13 @@ def settings_panel():
     S = "/Menu"
     def q(name, label, x, op):
         return button(name + "Button", label, (x, 120), (200, 64),
-                      [(S, "MainMenu_SettingsScreen." + op)],
+                      [(S, "MainMenu_SettingsScreen.settings." + op)],
                       children=[text(name + "Text", label, (0, 0), (200, 64), 28, WHITE,
                                      bold=True)])
     def choice(name, label, x, y, op):
         # The button's own image is the marked widget, so it keeps its colour: no tint.
         return button(name + "Button", label, (x, y), (200, 64),
-                      [(S, "MainMenu_SettingsScreen." + op)], color=WHITE,
+                      [(S, "MainMenu_SettingsScreen.settings." + op)], color=WHITE,
                       transition="None",
                       children=[obj(name, [rect((0, 0), (200, 64)),
                                            {"type": "Image", "color": WHITE,
@@ -414,12 +414,12 @@ def main_menu():
     write("MainMenu", [
         ui,
         obj("Menu", [
-            {"type": "MainMenu_SettingsScreen",
+            {"type": "MainMenu_SettingsScreen", "settings": {
              "LowText": P + "LowButton/LowText", "MediumText": P + "MediumButton/MediumText",
              "HighText": P + "HighButton/HighText",
              "Arrows": P + "ArrowsButton/Arrows", "Steering": P + "SteeringButton/Steering",
              "Tilt": P + "TiltButton/Tilt",
-             "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"},
+             "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"}},
             {"type": "LoadingManager", "LoadingPanel": "/Canvas/LoadingPanel",
              "sliderBar": "/Canvas/LoadingPanel/LoadingBar"},
             {"type": "MainMenuHandler", "ModesPanel": "/Canvas/ModesPanel",

@@ -11,9 +11,7 @@ namespace cd {
 CD_REGISTER(Dashboard)
 
 void Dashboard::Reflect(Reflector<Dashboard>& r) {
-    r.Field("speedLabel", &Dashboard::speedLabel)
-        .Field("gearLabel", &Dashboard::gearLabel)
-        .Field("car", &Dashboard::car);
+    CD_FIELDS(r, speedLabel, gearLabel, car);
 }
 
 Dashboard* Dashboard::Current() {
