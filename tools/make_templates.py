@@ -35,7 +35,7 @@ MATERIALS = {
     "Tyre": [0.08, 0.08, 0.08, 1],
 }
 
-# The traffic's colours: one template each, the same car otherwise.
+# The traffic's colours: a template each, the one traffic car repainted.
 TRAFFIC_PAINTS = ["Blue", "White", "Yellow"]
 
 # ------------------------------------------------------------------ the cars
@@ -112,15 +112,22 @@ def player_car():
             "children": car_parts("CarPaintRed", True, "/" + name)}
 
 
-def traffic_car(colour):
-    """A traffic car of one colour, on the traffic's layer; its parts sit under "Model"."""
-    name = "TrafficCar" + colour
+def traffic_car():
+    """The traffic's car, on the traffic's layer; its parts sit under "Model". Painted blue:
+    the colour variants below repaint it."""
+    name = "TrafficCar"
     return {"name": name, "layer": 8,
             "components": [dict(CAR_BODY), dict(CAR_COLLIDER),
                            {"type": "TrafficCar", **TRAFFIC_DRIVE}],
             "children": [{"name": "Model",
-                          "children": car_parts("CarPaint" + colour, False,
-                                                "/" + name + "/Model")}]}
+                          "children": car_parts("CarPaintBlue", False, "/" + name + "/Model")}]}
+
+
+def traffic_variant(colour):
+    """The traffic car in one colour: the same template with its painted parts repainted."""
+    paint = {"set": {"MeshRenderer.materials": ["CarPaint" + colour]}}
+    return {"template": "TrafficCar", "name": "TrafficCar" + colour,
+            "overrides": {"Model/Body": paint, "Model/Roof": paint}}
 
 
 # ------------------------------------------------------------------ the pedestrians
@@ -174,8 +181,9 @@ def main(root=ASSETS):
     for name, color in MATERIALS.items():
         write_material(root, name, color)
     write_template(root, player_car())
+    write_template(root, traffic_car())
     for colour in TRAFFIC_PAINTS:
-        write_template(root, traffic_car(colour))
+        write_template(root, traffic_variant(colour))
     write_template(root, pedestrian("PedestrianMan", "ShirtGreen"))
     write_template(root, pedestrian("PedestrianWoman", "ShirtPurple"))
 
