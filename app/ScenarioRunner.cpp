@@ -673,35 +673,50 @@ ScenarioCommand restartCommand("restart", [](ScenarioRunner& r, const Line& l) -
     return r.game().Boot(Game::kFirstScene) ? "" : "the first scene did not load after restart";
 });
 
+// The operation `op` of the target's component, or of the first component on the target
+// object that has it; `error` is set only when the target itself cannot be found.
+const OpInfo* FindOperation(ScenarioRunner& r, const std::string& target, const std::string& op,
+                            Component*& owner, std::string& error) {
+    auto found = r.Resolve(target, error);
+    if (!found) {
+        return nullptr;
+    }
+    if (found->component) {
+        owner = found->component;
+        return owner->Type().FindOp(op);
+    }
+    for (const auto& comp : found->object->Components()) {
+        if (const OpInfo* info = comp->Type().FindOp(op)) {
+            owner = comp.get();
+            return info;
+        }
+    }
+    return nullptr;
+}
+
 ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std::string {
     if (l.args.empty() || l.args.size() > 2) {
         return "usage: call TARGET.Operation [ARG]";
     }
-    // The operation is the last step: TARGET may itself be a reference field.
     std::string target, op, error;
     ScenarioRunner::SplitTarget(l.args[0], target, op);
-    if (size_t dot = op.rfind('.'); dot != std::string::npos) {
-        target += "." + op.substr(0, dot);
-        op = op.substr(dot + 1);
-    }
     if (op.empty()) {
         return "usage: call TARGET.Operation [ARG]";
     }
-    auto found = r.Resolve(target, error);
-    if (!found) {
-        return error;
-    }
-    Component* c = found->component;
-    const OpInfo* info = nullptr;
-    if (c) {
-        info = c->Type().FindOp(op);
-    } else {
-        for (const auto& comp : found->object->Components()) {
-            if ((info = comp->Type().FindOp(op))) {
-                c = comp.get();
-                break;
-            }
+    // An operation of the target itself, its name perhaps a path into a struct field
+    // ("settings.High"); failing that, the last step is the operation and what comes before it
+    // a reference field that names the target.
+    Component* c = nullptr;
+    const OpInfo* info = FindOperation(r, target, op, c, error);
+    if (!info && error.empty()) {
+        if (size_t dot = op.rfind('.'); dot != std::string::npos) {
+            target += "." + op.substr(0, dot);
+            op = op.substr(dot + 1);
+            info = FindOperation(r, target, op, c, error);
         }
+    }
+    if (!error.empty()) {
+        return error;
     }
     if (!info) {
         return target + " has no operation " + op;

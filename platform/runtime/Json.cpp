@@ -62,6 +62,17 @@ void Excerpt(const Json& j, std::string& out, size_t budget, int depth) {
     out += j.dump();
 }
 
+// The parser's message quotes what it last read, which in a damaged file can be the whole
+// rest of it: the start of the message says where and why, and is enough.
+std::string Shortened(std::string message) {
+    constexpr size_t kLongest = 300;
+    if (message.size() > kLongest) {
+        message.resize(kLongest);
+        message += " ...";
+    }
+    return message;
+}
+
 } // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
@@ -70,11 +81,11 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
     try {
         out = Json::parse(text.begin(), text.end());
     } catch (const Json::out_of_range& e) {
-        error = std::string("a number too large: ") + e.what();
+        error = Shortened(std::string("a number too large: ") + e.what());
         out = nullptr;
         return false;
     } catch (const std::exception& e) {
-        error = e.what();
+        error = Shortened(e.what());
         out = nullptr;
         return false;
     }
