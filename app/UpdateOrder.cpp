@@ -4,12 +4,14 @@ namespace cd {
 
 // Input and the player car move first, so that the cameras, the dashboard and the HUD read
 // this frame's state, and the loading screens and fader react after the game has acted. Every
-// name must be a registered component type (the game refuses to start otherwise): the
-// gameplay handler and its HUD join after the dashboard when they exist.
+// name must be a registered component type (the game refuses to start otherwise). The
+// gameplay rules that read the dashboard come after it, and the HUD copies it last.
 const std::vector<std::string>& UpdateOrder() {
     static const std::vector<std::string> order = {
-        "EventSystem", "PlayerCarController", "TrafficCar", "DrivingCamera", "Dashboard",
-        "Splash",      "LoadingManager",      "Fader",
+        "EventSystem",   "PlayerCarController", "TrafficCar",
+        "DrivingCamera", "Dashboard",           "GameplayHandler",
+        "NitroScript",   "TimeManager",         "GameplayUIManager",
+        "Splash",        "LoadingManager",      "Fader",
     };
     return order;
 }

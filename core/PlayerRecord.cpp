@@ -1,5 +1,8 @@
 #include "core/PlayerRecord.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/store/Store.h"
 
 namespace cd::PlayerRecord {
@@ -29,8 +32,14 @@ std::string GetString(std::string_view key) {
 void SetString(std::string_view key, std::string_view value) {
     Prefs::SetString(key, value);
 }
+void AddToBalance(std::string_view key, int amount) {
+    int64_t sum = int64_t{GetInt(key)} + amount;
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    constexpr int64_t kMin = std::numeric_limits<int>::min();
+    SetInt(key, static_cast<int>(sum > kMax ? kMax : (sum < kMin ? kMin : sum)));
+}
 void AddCash(int amount) {
-    SetInt(TotalCash, GetInt(TotalCash) + amount);
+    AddToBalance(TotalCash, amount);
 }
 
 } // namespace cd::PlayerRecord

@@ -45,7 +45,10 @@ int GetInt(std::string_view key);
 void SetInt(std::string_view key, int value);
 std::string GetString(std::string_view key);
 void SetString(std::string_view key, std::string_view value);
-// Reads the balance, adds `amount` and writes it back.
+// Reads the balance under `key`, adds `amount` and writes the sum back. The sum stops at the
+// 32-bit limits instead of wrapping, so a huge balance never turns negative.
+void AddToBalance(std::string_view key, int amount);
+// AddToBalance on TotalCash.
 void AddCash(int amount);
 
 } // namespace PlayerRecord

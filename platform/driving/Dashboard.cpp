@@ -1,6 +1,8 @@
 #include "platform/driving/Dashboard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/driving/PlayerCarController.h"
 #include "platform/runtime/Runtime.h"
@@ -10,12 +12,25 @@ namespace cd {
 
 CD_REGISTER(Dashboard)
 
+namespace {
+std::vector<Dashboard*> enabledDashboards;
+StaticReset resetDashboards([] { enabledDashboards.clear(); });
+} // namespace
+
 void Dashboard::Reflect(Reflector<Dashboard>& r) {
     CD_FIELDS(r, speedLabel, gearLabel, car);
 }
 
 Dashboard* Dashboard::Current() {
-    return FindObjectOfType<Dashboard>();
+    return enabledDashboards.empty() ? nullptr : enabledDashboards.front();
+}
+
+void Dashboard::OnEnable() {
+    enabledDashboards.push_back(this);
+}
+
+void Dashboard::OnDisable() {
+    std::erase(enabledDashboards, this);
 }
 
 // Rounded, not cut: a car held at 50 km/h that reads 49.9999 must show 50.

@@ -19,9 +19,13 @@ public:
     Ref<Text> gearLabel;
     Ref<PlayerCarController> car;
 
-    // The first dashboard that is switched on, or null.
+    // The dashboard switched on first of those on now, or null. Kept in a list as they switch
+    // on and off: the game's speed rules ask every frame, and a scene walk per question costs
+    // a city frame more than everything else.
     static Dashboard* Current();
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 };
 

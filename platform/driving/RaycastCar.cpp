@@ -29,10 +29,10 @@ constexpr float kHandbrakeGrip = 0.6f;
 
 void RaycastCar::Reflect(Reflector<RaycastCar>& r) {
     CD_FIELDS(r, torqueCurveRpm, torqueCurveNm, idleRpm, maxRpm, heatRate, coolRate, gearRatios,
-              reverseRatio, finalDrive, shiftUpRpm, shiftDownRpm, shiftTime, brakeForce,
-              handbrakeForce, maxSteerAngle, highSpeedSteerAngle, steerEaseSpeed, steerRate,
-              airDrag, rollingResistance, engineSound, currentGear, changingGear, engineRpm,
-              engineHeat);
+              reverseRatio, maxReverseSpeed, finalDrive, shiftUpRpm, shiftDownRpm, shiftTime,
+              brakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, steerEaseSpeed,
+              steerRate, airDrag, rollingResistance, engineSound, currentGear, changingGear,
+              engineRpm, engineHeat);
     CD_OPS(r, StopDead, ReleaseSpeed);
 }
 
@@ -220,8 +220,10 @@ void RaycastCar::Drive(const DriveInput& in, float deltaTime) {
     const bool standing = std::fabs(forwardSpeed_) < Gearbox::kStandstill;
     const bool held = heldSpeed_.has_value();
 
+    // Like a real car's reverse gear: backing up tops out at a walking-to-jogging pace.
+    const bool reverseLimited = reverse && -forwardSpeed_ * 3.6f >= maxReverseSpeed;
     float wheelForce = 0;
-    if (!held) {
+    if (!held && !reverseLimited) {
         const float torque = Engine().TorqueAt(engineRpm) * pedal;
         wheelForce = torque * gearbox_.DriveRatio(Gears()) / driveRadius_ /
                      static_cast<float>(drivenWheels_);

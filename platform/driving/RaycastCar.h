@@ -40,6 +40,7 @@ public:
     // ---- gearbox
     std::vector<float> gearRatios{3.4f, 2.1f, 1.45f, 1.1f, 0.88f, 0.74f};
     float reverseRatio = 3.2f;
+    float maxReverseSpeed = 25; // km/h: the engine stops pushing backwards beyond it
     float finalDrive = 3.9f;
     float shiftUpRpm = 6000;
     float shiftDownRpm = 2800;

@@ -62,17 +62,6 @@ void Excerpt(const Json& j, std::string& out, size_t budget, int depth) {
     out += j.dump();
 }
 
-// The parser's message quotes what it last read, which in a damaged file can be the whole
-// rest of it: the start of the message says where and why, and is enough.
-std::string Shortened(std::string message) {
-    constexpr size_t kLongest = 300;
-    if (message.size() > kLongest) {
-        message.resize(kLongest);
-        message += " ...";
-    }
-    return message;
-}
-
 } // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
@@ -81,11 +70,17 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
     try {
         out = Json::parse(text.begin(), text.end());
     } catch (const Json::out_of_range& e) {
-        error = Shortened(std::string("a number too large: ") + e.what());
+        error = std::string("a number too large: ") + e.what();
         out = nullptr;
         return false;
     } catch (const std::exception& e) {
-        error = Shortened(e.what());
+        // The parser quotes everything it read since the last value, which for a run of
+        // thousands of brackets is the whole run: the message keeps its head.
+        constexpr size_t kLongest = 300;
+        error = e.what();
+        if (error.size() > kLongest) {
+            error = error.substr(0, kLongest) + "...";
+        }
         out = nullptr;
         return false;
     }

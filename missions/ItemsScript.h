@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/runtime/Component.h"
+
+namespace cd {
+
+// A pickup. Its tag is its kind ("Cash", "Coin", "Cup", "Diamond", "Gift") and its object's
+// name is the stored key that marks it taken for good: the player car driving into it pays
+// the kind's amount, and from then on it is never shown again.
+class ItemsScript : public Component {
+    CD_COMPONENT(ItemsScript, Component)
+public:
+    static void Reflect(Reflector<ItemsScript>& r);
+    void Start() override;
+    void OnTriggerEnter(Collider* other) override;
+};
+
+} // namespace cd
