@@ -170,11 +170,21 @@ def write_template(root, template):
         json.dump(template, f, indent=1)
 
 
+# Ground materials tile a texture across the world, one copy every so many metres.
+GROUND_TEXTURES = {"Asphalt": ("GroundAsphalt", 4), "Grass": ("GroundGrass", 6),
+                   "Sidewalk": ("GroundSidewalk", 2)}
+
+
 def write_material(root, name, color):
     folder = os.path.join(root, "materials")
     os.makedirs(folder, exist_ok=True)
+    material = {"shader": "Standard", "colors": {"_Color": color}}
+    if name in GROUND_TEXTURES:
+        texture, tile = GROUND_TEXTURES[name]
+        material["textures"] = {"_MainTex": texture}
+        material["floats"] = {"_TileSize": tile}
     with open(os.path.join(folder, name + ".json"), "w") as f:
-        f.write(json.dumps({"shader": "Standard", "colors": {"_Color": color}}) + "\n")
+        f.write(json.dumps(material) + "\n")
 
 
 def main(root=ASSETS):

@@ -177,9 +177,9 @@ def test_track():
               "children": [dashboard(), driving_controls()]}
     return {"objects": [
         {"name": "Sun", "rotation": [50, -30, 0],
-         "components": [{"type": "Light", "intensity": 1.1}]},
+         "components": [{"type": "Light", "intensity": 1.1, "shadows": "Soft"}]},
         {"name": "Main Camera", "tag": "MainCamera", "position": [-67, 2.4, -100],
-         "components": [{"type": "Camera", "farClipPlane": 800, "clearFlags": "SolidColor",
+         "components": [{"type": "Camera", "farClipPlane": 800, "clearFlags": "Skybox",
                          "backgroundColor": "#8CB4DC"},
                         {"type": "AudioListener"}, {"type": "DrivingCamera"}]},
         {"name": "Ground", "components": [{"type": "PlaneCollider"}, renderer("Plane", "Grass")],
