@@ -142,7 +142,21 @@ def splash():
         event_system(),
         ads_manager(),
         publisher_service(),
+        save_status_notice(),
     ])
+
+
+def save_status_notice():
+    """A line in the top left corner while progress is not reaching the disk; it survives
+    every scene change from the splash on, under the promotion window."""
+    line = obj("Notice", [rect((10, -10), (360, 30), anchor=(0, 1), pivot=(0, 1)),
+                          {"type": "Image", "color": "#101826CC", "raycastTarget": False}], [
+        text("NoticeText", "Progress cannot be saved right now", (0, 0), (360, 30), 18, MUTED),
+    ], active=False)
+    return obj("SaveStatus", [
+        {"type": "Canvas", "sortOrder": 40, "uiScaleMode": "ScaleWithScreenSize",
+         "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+        {"type": "SaveStatusNotice", "notice": "/SaveStatus/Notice"}], [line])
 
 
 def build_setting(key):
