@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the garage scene "Garage_SingleCar", its ten display cars (assets/templates/Garage*),
 their materials, and the brush-painting scene "scene":
-    python3 tools/make_garage.py
+    python3 tools/make_garage.py [ASSETS_DIR]
+(ASSETS_DIR, the folder written into, defaults to the repository's assets/.)
 
 The shop lists the city's ten cars (tools/make_city.py) in the city's order, since the gameplay
 controller creates the stored index from its own list, and with the same names, so every
@@ -10,11 +11,13 @@ per-car stored entry is shared between the two scenes.
 import json
 import math
 import os
+import sys
 
 from make_scenes import (ACCENT, ASSETS, BUTTON, MUTED, PANEL, WHITE, binding, button, canvas,
                          event_system, image, loading_panel, obj, rect, slider, stretch, text,
                          write)
 
+import make_scenes
 from make_city import CARS as CITY_CARS
 
 
@@ -628,5 +631,7 @@ def paint_scene():
 
 
 if __name__ == "__main__":
+    ASSETS = sys.argv[1] if len(sys.argv) > 1 else ASSETS
+    make_scenes.OUT = ASSETS
     garage_scene()
     paint_scene()

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes the garage's body stickers and the painting scene's brush and palette pictures
 (assets/textures/Sticker*.png, Brush*.png, Palette*.png):
-    python3 tools/make_stickers.py
+    python3 tools/make_stickers.py [ASSETS_DIR]
 
 A sticker covers each face of the car body (every face maps the whole picture), on a white
 base, so the body colour the garage sets shows through the light parts.
 """
 import math
 import os
+import sys
 
 from make_scenes import ASSETS, write_png
 
@@ -149,4 +150,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        FOLDER = os.path.join(sys.argv[1], "textures")
     main()
