@@ -179,7 +179,7 @@ def wheel_sets(info, wheel):
 
 def anchors(info):
     """Where the door buttons float: beside each door's middle, over the bonnet and boot."""
-    (cx, cy, cz), (sx, sy, sz) = info["bodyCenter"], info["bodySize"]
+    cz, sz = info["bodyCenter"][2], info["bodySize"][2]
     hinges = info["doorHinges"]
     front, rear = cz + sz / 2, cz - sz / 2
     door_l = 1.0 if "Door_RL" not in hinges else hinges["Door_FL"][2] - hinges["Door_RL"][2]
