@@ -165,6 +165,7 @@ void GameplayUIManager::Reflect(Reflector<GameplayUIManager>& r) {
         .Op("CheckSound", &U::CheckSound)
         .Op("CheckQuality", &U::CheckQuality)
         .Op("CheckControls", &U::CheckControls);
+    ReflectMissionFlow(r);
 }
 
 SettingsPanel GameplayUIManager::Panel() const {
