@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
+import city_missions  # noqa: E402  the missions, laid over the town in a module of their own
 
 # ------------------------------------------------------------------ the description
 
@@ -1131,6 +1132,7 @@ def scene(cars):
          "secondBox": "/Canvas/AdsCountdown/Seconds"},
     ], children=[audio_sources(), obj("ParkourCompleteFireWorks", active=False)])
     objects = world + [gameplay, hud_canvas(), ui.event_system()]
+    city_missions.add(objects, sys.modules[__name__])
     for o in objects:
         ui.fix_slider_paths(o)
     write_json("scenes", SCENE, {"objects": objects})
