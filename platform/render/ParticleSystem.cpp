@@ -20,7 +20,8 @@ void ParticleSystem::Reflect(Reflector<ParticleSystem>& r) {
         .Field("size", &P::size)
         .Field("colors", &P::colors)
         .Field("maxParticles", &P::maxParticles)
-        .Field("seed", &P::seed);
+        .Field("seed", &P::seed)
+        .Field("bursts", &P::bursts);
 }
 
 void ParticleSystem::OnEnable() {
@@ -28,7 +29,7 @@ void ParticleSystem::OnEnable() {
     random_.seed(static_cast<uint32_t>(seed));
     particles_.clear();
     untilBurst_ = 0;
-    bursts_ = 0;
+    bursts = 0;
 }
 
 void ParticleSystem::OnDisable() {
@@ -62,7 +63,7 @@ void ParticleSystem::Step(float dt) {
 }
 
 void ParticleSystem::Burst() {
-    ++bursts_;
+    ++bursts;
     const Vector3 centre =
         transform().position() +
         Vector3(Uniform(-spread, spread), burstHeight + Uniform(-2, 2), Uniform(-spread, spread));

@@ -41,6 +41,8 @@ public:
     std::vector<Color> colors;
     int maxParticles = 1200;
     int seed = 1;
+    // Bursts gone off since the object was last shown (state, not configuration).
+    int bursts = 0;
 
     static void Reflect(Reflector<ParticleSystem>& r);
     void OnEnable() override;
@@ -50,13 +52,11 @@ public:
     // Advances the simulation by `dt` seconds of game time.
     void Step(float dt);
     const std::vector<Particle>& particles() const { return particles_; }
-    int bursts() const { return bursts_; }
 
 private:
     std::vector<Particle> particles_;
     std::mt19937 random_;
     float untilBurst_ = 0;
-    int bursts_ = 0;
 
     void Burst();
     float Uniform(float lo, float hi);
