@@ -262,6 +262,8 @@ void GameplayUIManager::LeaveMission() {
     if (handler && handler->Arrow && handler->Arrow->activeSelf()) {
         handler->Arrow->SetActive(false);
     }
+    // A counter left up would go on showing the abandoned run in free drive and on a course.
+    SetShown(CheckPointsCounter, false);
     Resume();
 }
 

@@ -393,10 +393,10 @@ def poles():
 
 def arrow():
     """Floats ahead of the driving camera, over the car, pointing at the next gate."""
-    return C.obj("Arrow", [{"type": "ArrowScript"}], position=(0, 0.2, 5.5), children=[
+    return C.obj("Arrow", [{"type": "ArrowScript"}], position=(0, 0.75, 6.5), children=[
         C.obj("Shape", [{"type": "MeshRenderer", "mesh": "MissionArrow",
                          "materials": ["MissionArrow"], "castShadows": False}],
-              scale=(0.55, 0.55, 0.55)),
+              scale=(0.8, 0.8, 0.8)),
     ])
 
 
@@ -441,7 +441,12 @@ def hud(canvas):
     set_text(find(done, "Reward"), "+1000")
     bind(find(done, "ContinueButton"), "MissionCompleteContinue")
     bind(find(canvas, "PauseScreen/Card/LeaveMissionBtn"), "LeaveMission")
-    bind(find(canvas, "PlayerResetButton"), "ResetPlayerPosition")
+    reset = find(canvas, "PlayerResetButton")
+    bind(reset, "ResetPlayerPosition")
+    # Under the pause button, clear of the horn and nitro buttons.
+    reset["components"][0].update({"anchoredPosition": [-20, -116]})
+    # Under the advertisement countdown rather than on it.
+    find(canvas, "CheckPointsCounter")["components"][0]["anchoredPosition"] = [0, -76]
     # The displays come in the order Count_1, Count_2, Count_3, Count_Go: 3, 2, 1, GO!
     for name, label in (("Count_1", "3"), ("Count_2", "2"), ("Count_3", "1"), ("Count_Go", "GO!")):
         node = find(canvas, name)
