@@ -117,40 +117,44 @@ def torus_mesh(name, major, minor, around=40, tube=10):
 
 
 def arrow_mesh(name):
-    """A flat, thick arrow pointing along +Z: a shaft and a head, 2.4 m long."""
-    outline = [(-0.25, -1.2), (0.25, -1.2), (0.25, 0.1), (0.7, 0.1), (0, 1.2), (-0.7, 0.1),
-               (-0.25, 0.1)]
-    half = 0.12
+    """A solid arrow along +Z, 2.4 m long: a square shaft and a four-sided pointed head, so it
+    reads as an arrow from above and from the side alike."""
     vertices, normals, triangles = [], [], []
 
-    def quad(p, n):
+    def face(points, centre):
+        def normal(pts):
+            a, b, c = pts[0], pts[1], pts[2]
+            u = [b[i] - a[i] for i in range(3)]
+            v = [c[i] - a[i] for i in range(3)]
+            return [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                    u[0] * v[1] - u[1] * v[0]]
+        middle = [sum(p[i] for p in points) / len(points) for i in range(3)]
+        if sum(n * (m - c) for n, m, c in zip(normal(points), middle, centre)) < 0:
+            points = points[::-1]     # wound to face outwards
+        a, b, c = points[0], points[1], points[2]
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+        length = math.sqrt(sum(x * x for x in n)) or 1
         base = len(vertices) // 3
-        for v in p:
-            vertices.extend(v)
-            normals.extend(n)
-        triangles.extend([base, base + 1, base + 2, base, base + 2, base + 3])
-
-    def fan(points, y, n):
-        base = len(vertices) // 3
-        for x, z in points:
-            vertices.extend([x, y, z])
-            normals.extend(n)
-        order = range(1, len(points) - 1)
-        for k in order:
-            tri = [base, base + k, base + k + 1] if n[1] > 0 else [base, base + k + 1, base + k]
-            triangles.extend(tri)
-    # The outline as two convex parts (the shaft, the head), top and bottom.
-    shaft = [(-0.25, -1.2), (-0.25, 0.1), (0.25, 0.1), (0.25, -1.2)]
-    head = [(-0.7, 0.1), (0, 1.2), (0.7, 0.1)]
-    for part in (shaft, head):
-        fan(part, half, (0, 1, 0))
-        fan(part, -half, (0, -1, 0))
-    for k in range(len(outline)):
-        (x0, z0), (x1, z1) = outline[k], outline[(k + 1) % len(outline)]
-        dx, dz = x1 - x0, z1 - z0
-        length = math.hypot(dx, dz)
-        n = (-dz / length, 0, dx / length)
-        quad([(x0, -half, z0), (x0, half, z0), (x1, half, z1), (x1, -half, z1)], n)
+        for p in points:
+            vertices.extend(p)
+            normals.extend(x / length for x in n)
+        for k in range(1, len(points) - 1):
+            triangles.extend([base, base + k, base + k + 1])
+    w, z0, z1 = 0.22, -1.2, 0.1
+    shaft, tip = (0, 0, (z0 + z1) / 2), (0, 0, 0.4)
+    corners = [(-w, -w), (-w, w), (w, w), (w, -w)]      # clockwise seen from behind (-Z)
+    for k in range(4):
+        (x0, y0), (x1, y1) = corners[k], corners[(k + 1) % 4]
+        face([(x0, y0, z0), (x0, y0, z1), (x1, y1, z1), (x1, y1, z0)], shaft)
+    face([(x, y, z0) for x, y in corners], shaft)
+    h = 0.6
+    head = [(-h, -h), (-h, h), (h, h), (h, -h)]
+    for k in range(4):
+        (x0, y0), (x1, y1) = head[k], head[(k + 1) % 4]
+        face([(x0, y0, z1), (0, 0, 1.2), (x1, y1, z1)], tip)
+    face([(x, y, z1) for x, y in head], tip)
     C.write_json("meshes", name, {"vertices": [round(v, 4) for v in vertices],
                                   "normals": [round(v, 4) for v in normals],
                                   "triangles": triangles})
@@ -393,10 +397,10 @@ def poles():
 
 def arrow():
     """Floats ahead of the driving camera, over the car, pointing at the next gate."""
-    return C.obj("Arrow", [{"type": "ArrowScript"}], position=(0, 0.75, 6.5), children=[
+    return C.obj("Arrow", [{"type": "ArrowScript"}], position=(0, 0.45, 6.5), children=[
         C.obj("Shape", [{"type": "MeshRenderer", "mesh": "MissionArrow",
                          "materials": ["MissionArrow"], "castShadows": False}],
-              scale=(0.8, 0.8, 0.8)),
+              scale=(0.7, 0.7, 0.7)),
     ])
 
 
