@@ -9,6 +9,7 @@ The description is the three lists below; mission roots and courses go into the 
 order of their lists, which are the mission indices the start points carry.
 """
 import math
+import os
 
 # ------------------------------------------------------------------ the description
 
@@ -188,6 +189,14 @@ def sounds():
     snd.write("PoleHit", clang, peak=0.7)
 
 
+def checks_texture(name, size=64, squares=8):
+    def pixel(x, y):
+        dark = (x * squares // size + y * squares // size) % 2
+        return (20, 20, 20, 255) if dark else (245, 245, 245, 255)
+    C.ui.write_png(os.path.join(C.ASSETS, "textures", name + ".png"), size, size, pixel)
+    return name
+
+
 def assets():
     write_material("CheckpointGate", CHECKPOINT_COLOUR, emission=(0.8, 0.55, 0.05))
     write_material("CourseGate", COURSE_GATE_COLOUR, emission=(0.05, 0.55, 0.75))
@@ -201,8 +210,7 @@ def assets():
     write_material("CourseNarrow", (0.85, 0.20, 0.18))
     write_material("CourseEdge", (1.0, 1.0, 1.0))
     write_material("Pole", (0.95, 0.45, 0.08))
-    C.material("FinishBanner", (1, 1, 1), C.stripes_texture("FinishChecks", 8, False, 0.5,
-                                                            (20, 20, 20, 255)))
+    C.material("FinishBanner", (1, 1, 1), checks_texture("FinishChecks"))
     torus_mesh("CheckpointRing", 3.3, 0.28)
     torus_mesh("StartRing", 2.6, 0.18)
     arrow_mesh("MissionArrow")

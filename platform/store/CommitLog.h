@@ -65,29 +65,45 @@ template <typename Visit> bool ForEachWrite(std::string_view payload, Visit visi
 // there: the game's thread hands them over without a lock or a system call. The files live in
 // a private folder on a memory file system when there is one (the user's runtime folder,
 // /dev/shm), where no append waits for a page being written to disk; otherwise beside the
-// store file.
+// store file. Each file starts with a header naming its store (the database's id and path), so
+// commits are only ever replayed onto the database they were made for.
 class CommitLog {
 public:
-    // Opens (creating) the two files and holds them against other processes; returns false
-    // with `error` set on failure.
+    // At launch: takes the lock that keeps a second copy of the game off this store, removes
+    // the commit files of stores whose data folder is gone, and reads what earlier launches
+    // left. Returns false with `error` set when another copy holds the store.
     bool Open(const std::filesystem::path& storeFile, std::string& error);
     ~CommitLog();
 
-    // The two files of a store file, where this launch keeps them.
-    static std::vector<std::filesystem::path> Files(const std::filesystem::path& storeFile);
-    // Every place a launch may have kept them, this launch's first.
-    static std::vector<std::vector<std::filesystem::path>>
-    Places(const std::filesystem::path& storeFile);
-    // Whether a commit file left on disk holds any whole commit.
-    static bool HoldsCommits(const std::filesystem::path& file);
-
     struct Entry {
         uint64_t sequence;
+        uint32_t storeId;
+        bool unborn; // made while the database had not been made yet
         std::string payload;
     };
-    // At launch: every whole commit the last session left, in commit order. Those found in
-    // another place are moved into this launch's files, so the writer takes them in first.
-    std::vector<Entry> TakeOver();
+    // Every whole commit earlier launches left, in commit order, with the store it was made for.
+    const std::vector<Entry>& Leftovers() const { return leftovers_; }
+
+    // Makes this launch's two files for the store `storeId` (`unborn` while its database has
+    // not been made yet), the first holding `kept` (a sealed
+    // record, or empty) before the new commits, and removes the files the leftovers were read
+    // from. Space for the files is reserved before they are mapped: a memory file system that
+    // is full moves them to the next place, and with none left the commits are kept in memory
+    // only until the database takes them; `warning` then says so.
+    void Start(uint32_t storeId, bool unborn, std::string_view kept, std::string& warning);
+    // Writer's thread: the database now exists; the commits are its own from now on.
+    void MarkBorn();
+
+    // The files this launch keeps, its lock included (empty when the commits are in memory).
+    std::vector<std::filesystem::path> InUse() const;
+    // Where this launch keeps its commits, to tell the player: a folder, or "memory".
+    std::string Where() const;
+
+    // Where a launch keeps the two files of a store file when there is room there.
+    static std::vector<std::filesystem::path> Files(const std::filesystem::path& storeFile);
+    // Every place a launch may keep them, in the order they are tried.
+    static std::vector<std::vector<std::filesystem::path>>
+    Places(const std::filesystem::path& storeFile);
 
     // Game's thread: appends one sealed record; returns false (errno kept) when it could not.
     bool Append(std::string_view record);
@@ -98,23 +114,42 @@ public:
     std::string_view Unread();
     void Taken(size_t bytes);
     bool HasUnread() const;
+    // Writer's thread: reserves more room for the file the game appends to once a quarter of
+    // it is used, so a backlog grows the file without the game's thread waiting for it.
+    void ReserveAhead();
     // Makes what was appended survive a power cut.
     bool Sync();
 
 private:
+    bool TakeLock();
+    void ReadLeftovers();
+    bool Prepare(const std::vector<std::filesystem::path>& files, const std::string& header,
+                 std::string_view kept, std::string& reason);
     bool Map(int index, size_t capacity);
-    void ReadLeftovers(const std::vector<std::vector<std::filesystem::path>>& elsewhere);
-    void ChooseFiles();
+    bool Grow(int index, size_t end);
+    size_t Room(int index) const { return capacities_[index] - dataOffset_; }
+    char* Data(int index, std::memory_order order) const {
+        return maps_[index].load(order) + dataOffset_;
+    }
+    void SwitchTo(int index);
     void Empty(int index);
 
+    std::filesystem::path storeFile_;
+    std::vector<std::vector<std::filesystem::path>> places_;
+    std::filesystem::path lockFile_;
+    int lockFd_ = -1;
+    std::vector<std::filesystem::path> files_; // empty: the commits are in memory only
+
     int fds_[2] = {-1, -1};
+    size_t dataOffset_ = 0;
     // Appends may outgrow a file; a bigger mapping then replaces the pointer, and the earlier
     // ones stay mapped (the writer may still be reading through them) until the end.
     std::atomic<char*> maps_[2] = {nullptr, nullptr};
     std::vector<std::pair<char*, size_t>> mappings_;
     std::atomic<size_t> published_[2] = {0, 0};
     std::atomic<int> current_{0};
-    std::atomic<bool> emptied_[2] = {false, false};
+    std::atomic<bool> emptied_[2] = {false, true};
+    std::atomic<size_t> reserved_[2] = {0, 0};
 
     // The game's thread only.
     size_t capacities_[2] = {0, 0};

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <random>
 #include <sched.h>
 #include <sys/resource.h>
 #include <system_error>
@@ -87,7 +88,8 @@ bool Execute(sqlite3* db, const char* sql) {
 
 // Why opening a file failed decides what happens to it: unreadable content is moved aside and
 // replaced, while a file we cannot open at all (no permission, a folder) is left alone.
-enum class OpenFailure { None, Unreadable, Unusable };
+// A log of another database beside the file is moved aside on its own.
+enum class OpenFailure { None, Unreadable, Unusable, ForeignLog };
 
 struct OpenProblem {
     OpenFailure kind = OpenFailure::None;
@@ -109,23 +111,51 @@ OpenProblem ProblemFromError(sqlite3* db, int rc) {
     return Unusable(ErrorText(db));
 }
 
-// Anything that is not even SQLite is recognised without handing it to SQLite, which would
-// reset a log file lying beside it before we could move that aside.
-OpenProblem CheckHeader(const fs::path& file) {
+// Our database files carry this in their header (the application_id pragma), set when they are
+// made; the store's own id, which its commit files carry too, is its user_version.
+constexpr uint32_t kApplicationId = 0x43447276; // "CDrv"
+
+// What the database file itself says, read before SQLite opens it: SQLite would take a log
+// lying beside the file into account, and reset a log we might have to move aside.
+struct RawHeader {
+    bool hasContent = false;
+    uint32_t applicationId = 0;
+    uint32_t storeId = 0;
+};
+
+uint32_t BigEndian(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+// Anything that is not even SQLite, or is another application's, is recognised without
+// handing it to SQLite.
+OpenProblem ReadRawHeader(const fs::path& file, RawHeader& raw) {
+    raw = {};
     std::error_code ec;
     if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0) {
         return {}; // missing or empty: SQLite starts a database in it
     }
     constexpr std::string_view kMagic("SQLite format 3\0", 16);
-    std::string header(kMagic.size(), '\0');
+    constexpr size_t kHeaderSize = 100;
+    std::string header(kHeaderSize, '\0');
     std::ifstream in(file, std::ios::binary);
-    if (in.read(header.data(), std::streamsize(header.size())) && header == kMagic) {
-        return {};
-    }
     if (!in.is_open()) {
         return Unusable("cannot read the file");
     }
-    return Unreadable("not a SQLite database");
+    if (!in.read(header.data(), std::streamsize(header.size())) || !header.starts_with(kMagic)) {
+        return Unreadable("not a SQLite database");
+    }
+    raw.hasContent = true;
+    raw.storeId = BigEndian(header, 60);
+    raw.applicationId = BigEndian(header, 68);
+    if (raw.applicationId != 0 && raw.applicationId != kApplicationId) {
+        return Unreadable("another application's database");
+    }
+    return {};
 }
 
 // Reads every page once; a store holds a few hundred keys, so this costs little at launch and
@@ -157,7 +187,8 @@ struct Column {
 
 // A database without our table simply gets it; one whose table has another shape belongs to
 // something else and is not a store.
-OpenProblem CheckSchema(sqlite3* db) {
+OpenProblem CheckSchema(sqlite3* db, bool& hasTable) {
+    hasTable = false;
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'settings'", -1,
                                 &raw, nullptr);
@@ -173,6 +204,7 @@ OpenProblem CheckSchema(sqlite3* db) {
         return ProblemFromError(db, rc);
     }
     std::string type = ColumnText(kind.get(), 0);
+    hasTable = true;
     if (type != "table") {
         return Unreadable("'settings' is a " + type + ", not a table");
     }
@@ -198,6 +230,54 @@ OpenProblem CheckSchema(sqlite3* db) {
     return {};
 }
 
+std::optional<int64_t> QueryNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    Statement query(raw, &sqlite3_finalize);
+    if (sqlite3_step(query.get()) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(query.get(), 0);
+}
+
+// Whether the database SQLite shows (its log included) is the store the file holds, then the
+// checks of its pages and its table.
+OpenProblem CheckStore(sqlite3* db, const RawHeader& raw) {
+    std::optional<int64_t> applicationId = QueryNumber(db, "PRAGMA application_id");
+    std::optional<int64_t> storeId = QueryNumber(db, "PRAGMA user_version");
+    std::optional<int64_t> objects = QueryNumber(db, "SELECT count(*) FROM sqlite_master");
+    if (!applicationId || !storeId || !objects) {
+        return ProblemFromError(db, sqlite3_errcode(db));
+    }
+    // Checked first: pages of another database would read as damage in ours.
+    const bool ours = raw.applicationId == kApplicationId;
+    if ((ours && (static_cast<uint32_t>(*applicationId) != kApplicationId ||
+                  static_cast<uint32_t>(*storeId) != raw.storeId)) ||
+        (!raw.hasContent && (*applicationId != 0 || *objects != 0))) {
+        return {OpenFailure::ForeignLog, "its log belongs to another database"};
+    }
+    OpenProblem problem = CheckPages(db);
+    bool hasTable = false;
+    if (problem.kind == OpenFailure::None) {
+        problem = CheckSchema(db, hasTable);
+    }
+    if (problem.kind == OpenFailure::None && !ours && !hasTable && *objects != 0) {
+        return Unreadable("another application's database");
+    }
+    return problem;
+}
+
+uint32_t NewStoreId() {
+    std::random_device random;
+    uint32_t id = 0;
+    while (id == 0) {
+        id = random();
+    }
+    return id;
+}
+
 std::string UtcStamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -219,23 +299,7 @@ constexpr const char* kSqliteSuffixes[] = {"-wal", "-shm"};
 bool AnyExists(const fs::path& file) {
     std::error_code ec;
     return fs::exists(file, ec) || fs::exists(WithSuffix(file, "-wal"), ec) ||
-           fs::exists(WithSuffix(file, "-shm"), ec) ||
-           fs::exists(WithSuffix(file, "-pending-1"), ec);
-}
-
-// Commit files that hold commits go beside the moved store ("<aside>-pending-1", ...), wherever
-// they were kept; empty ones hold nothing worth keeping.
-void MoveCommitFilesAside(const fs::path& file, const fs::path& aside) {
-    int kept = 0;
-    for (const auto& files : CommitLog::Places(file)) {
-        for (const fs::path& commits : files) {
-            std::error_code ec;
-            if (CommitLog::HoldsCommits(commits)) {
-                fs::copy_file(commits, WithSuffix(aside, "-pending-" + std::to_string(++kept)), ec);
-            }
-            fs::remove(commits, ec);
-        }
-    }
+           fs::exists(WithSuffix(file, "-shm"), ec);
 }
 
 // Picks "<file>.corrupt-<UTC time>", numbered when an earlier file of that second is there.
@@ -248,6 +312,16 @@ fs::path FreeAsideName(const fs::path& file) {
     return candidate;
 }
 
+void MoveCompanionsAside(const fs::path& file, const fs::path& aside) {
+    for (const char* suffix : kSqliteSuffixes) {
+        std::error_code ec;
+        fs::path companion = WithSuffix(file, suffix);
+        if (fs::exists(companion, ec)) {
+            fs::rename(companion, WithSuffix(aside, suffix), ec);
+        }
+    }
+}
+
 // Moves the file and its companions aside; returns where the file went.
 std::optional<fs::path> MoveAside(const fs::path& file) {
     fs::path aside = FreeAsideName(file);
@@ -258,25 +332,137 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
                    ec.message());
         return std::nullopt;
     }
-    for (const char* suffix : kSqliteSuffixes) {
-        fs::path companion = WithSuffix(file, suffix);
-        if (fs::exists(companion, ec)) {
-            fs::rename(companion, WithSuffix(aside, suffix), ec);
-        }
-    }
-    MoveCommitFilesAside(file, aside);
+    MoveCompanionsAside(file, aside);
     return aside;
 }
+
+// A log (and its index) that belongs to another database goes aside on its own: the file
+// beside it is the store.
+std::optional<fs::path> MoveLogAside(const fs::path& file) {
+    fs::path aside = FreeAsideName(file);
+    std::error_code ec;
+    fs::rename(WithSuffix(file, "-wal"), WithSuffix(aside, "-wal"), ec);
+    if (ec) {
+        Log::Error("Store: could not move " + WithSuffix(file, "-wal").string() +
+                   " aside: " + ec.message());
+        return std::nullopt;
+    }
+    fs::rename(WithSuffix(file, "-shm"), WithSuffix(aside, "-shm"), ec);
+    return WithSuffix(aside, "-wal");
+}
+
+// Each key's last values over many commits: what the database needs of them, and all a
+// backlog of them needs to keep.
+struct LatestWrites {
+    struct Values {
+        std::optional<int32_t> number;
+        std::optional<std::string_view> text;
+    };
+    std::unordered_map<std::string_view, Values> writes;
+
+    void Add(const SettingWrite& write) {
+        Values& values = writes[write.key];
+        if (write.kind == SettingWrite::Kind::Int) {
+            values.number = write.number;
+        } else {
+            values.text = write.text;
+        }
+    }
+
+    void AddAll(const std::vector<ParsedRecord>& records) {
+        for (const ParsedRecord& record : records) {
+            ForEachWrite(record.payload, [this](const SettingWrite& write) { Add(write); });
+        }
+    }
+};
 
 // The SQLite side of the store. Opened and checked on the game's thread, then used only by the
 // database writer's thread.
 struct Database {
+    Database(fs::path file, uint32_t storeId) : file(std::move(file)), storeId(storeId) {}
+
+    const fs::path file;
+    // The id of the store the file holds, or that a new file gets.
+    const uint32_t storeId;
     Connection db{nullptr, &sqlite3_close_v2};
     Statement setInt = NoStatement();
     Statement setString = NoStatement();
     Statement begin = NoStatement();
     Statement commit = NoStatement();
     Statement rollback = NoStatement();
+
+    bool Writable() const { return commit != nullptr; }
+
+    void Close() {
+        for (Statement* statement : {&setInt, &setString, &begin, &commit, &rollback}) {
+            statement->reset();
+        }
+        db.reset();
+    }
+
+    // Opens the file for writing, checked to be the store `raw` describes; a new file gets the
+    // application's and the store's ids before anything else, so they stand in the file itself.
+    OpenProblem Open(const RawHeader& raw) {
+        Close();
+        sqlite3* connection = nullptr;
+        int rc = sqlite3_open_v2(file.c_str(), &connection,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        db.reset(connection);
+        if (rc != SQLITE_OK) {
+            return Unusable(ErrorText(connection));
+        }
+        // Until the checks pass, closing must not copy a log into a file it may not belong to.
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_db_readonly(connection, "main") == 1) {
+            return Unusable("the file is read-only");
+        }
+        sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+        // Checked before switching to WAL, which would rewrite the header of a file that turns
+        // out not to be ours: what is moved aside keeps its bytes as they were.
+        OpenProblem problem = CheckStore(connection, raw);
+        if (problem.kind != OpenFailure::None) {
+            return problem;
+        }
+        const bool adopting = raw.applicationId != kApplicationId;
+        const std::string ids =
+            "PRAGMA application_id = " + std::to_string(int32_t(kApplicationId)) +
+            "; PRAGMA user_version = " + std::to_string(int32_t(storeId));
+        // WAL with synchronous=NORMAL: a commit is a write() into SQLite's log, which the
+        // kernel keeps when the process is killed; a flush checkpoints with fsyncs for power
+        // cuts. A store made before files carried ids gets them, checkpointed into the file.
+        if ((adopting && !Execute(connection, ids.c_str())) ||
+            !Execute(connection, "PRAGMA journal_mode = WAL") ||
+            !Execute(connection, "PRAGMA synchronous = NORMAL") ||
+            !Execute(connection, kCreateTable) ||
+            (adopting && raw.hasContent &&
+             !Execute(connection, "PRAGMA wal_checkpoint(TRUNCATE)")) ||
+            !Prepare()) {
+            problem = ProblemFromError(connection, sqlite3_errcode(connection));
+            Close();
+            return problem;
+        }
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return {};
+    }
+
+    // The database writer's retry while the file cannot be written.
+    bool Reopen(CommitLog& log) {
+        RawHeader raw;
+        OpenProblem problem = ReadRawHeader(file, raw);
+        if (problem.kind == OpenFailure::None) {
+            // The commits waiting are this store's; another one put in its place is not theirs.
+            const bool another = raw.applicationId == kApplicationId && raw.storeId != storeId;
+            problem = another ? Unusable("it holds another store now") : Open(raw);
+        }
+        if (problem.kind != OpenFailure::None) {
+            Close();
+            lastError = problem.reason;
+            return false;
+        }
+        log.MarkBorn();
+        return true;
+    }
 
     bool Prepare() {
         return Prepare(setInt, "INSERT INTO settings (key, int_value) VALUES (?1, ?2) "
@@ -319,10 +505,7 @@ struct Database {
     // many commits costs the database no more than the keys it touches.
     bool WriteAll(const std::vector<ParsedRecord>& records) {
         LatestWrites latest;
-        for (const ParsedRecord& record : records) {
-            ForEachWrite(record.payload,
-                         [&latest](const SettingWrite& write) { latest.Add(write); });
-        }
+        latest.AddAll(records);
         if (!Step(begin.get())) {
             return false;
         }
@@ -336,23 +519,6 @@ struct Database {
         lastError = reason;
         return false;
     }
-
-    struct LatestWrites {
-        struct Values {
-            std::optional<int32_t> number;
-            std::optional<std::string_view> text;
-        };
-        std::unordered_map<std::string_view, Values> writes;
-
-        void Add(const SettingWrite& write) {
-            Values& values = writes[write.key];
-            if (write.kind == SettingWrite::Kind::Int) {
-                values.number = write.number;
-            } else {
-                values.text = write.text;
-            }
-        }
-    };
 
     bool WriteLatest(const std::pair<const std::string_view, LatestWrites::Values>& entry) {
         const auto& [key, values] = entry;
@@ -386,9 +552,14 @@ struct Database {
 // the database in batches of whole commits and empties each file once the database holds it.
 class DatabaseWriter {
 public:
-    DatabaseWriter(Database& database, CommitLog& log) : database_(database), log_(log) {
+    // `waiting`: the database did not take the commits at launch, and the launch has said so.
+    DatabaseWriter(Database& database, CommitLog& log, bool waiting)
+        : database_(database), log_(log), waiting_(waiting), failureReported_(waiting) {
         thread_ = std::thread([this] { Run(); });
     }
+
+    // Whether commits wait in the commit files because the database refuses them.
+    bool Waiting() const { return waiting_.load(std::memory_order_relaxed); }
 
     ~DatabaseWriter() { Stop(); }
 
@@ -450,6 +621,7 @@ private:
 
             const bool written = WriteUnread();
             retrying = !written;
+            waiting_.store(!written, std::memory_order_relaxed);
             if (flushing) {
                 Sync(written);
             }
@@ -499,16 +671,26 @@ private:
     }
 
     bool WriteUnread() {
+        if (!database_.Writable() && !database_.Reopen(log_)) {
+            ReportFailure(database_.Error());
+            database_.ClearError();
+            return false;
+        }
         for (std::string_view unread = log_.Unread(); !unread.empty(); unread = log_.Unread()) {
+            log_.ReserveAhead(); // before a batch that may take a while
             std::vector<ParsedRecord> records;
             size_t whole = ParseRecords(unread, records);
             if (!database_.WriteAll(records)) {
-                ReportFailure("writing settings to the database failed: " + database_.Error());
+                ReportFailure(database_.Error());
                 database_.ClearError();
                 return false;
             }
-            failureReported_ = false;
             log_.Taken(whole);
+            log_.ReserveAhead();
+        }
+        if (failureReported_) {
+            failureReported_ = false;
+            Post(LogLevel::Info, "Store: the database takes the settings again");
         }
         return true;
     }
@@ -529,10 +711,13 @@ private:
     }
 
     // A failing disk would otherwise log on every retry; one line until the next good batch.
-    void ReportFailure(const std::string& text) {
+    void ReportFailure(const std::string& reason) {
         if (!failureReported_) {
             failureReported_ = true;
-            Post(LogLevel::Error, "Store: " + text);
+            Post(LogLevel::Error, "Store: cannot write to " + database_.file.string() + " (" +
+                                      reason +
+                                      "); this run's changes wait in the commit files "
+                                      "until it can be written");
         }
     }
 
@@ -554,9 +739,10 @@ private:
     uint64_t flushedUpTo_ = 0;
     std::vector<LogLine> messages_;
     std::atomic<bool> hasMessages_{false};
+    std::atomic<bool> waiting_;
 
     // The writer's own thread only.
-    bool failureReported_ = false;
+    bool failureReported_;
     bool wroteEverything_ = true;
 
     std::thread thread_;
@@ -595,9 +781,16 @@ bool LoadSettings(sqlite3* db, Settings& settings) {
     }
     Statement all(raw, &sqlite3_finalize);
     int rc = SQLITE_OK;
+    // A value of another type than its column's (written by hand, say) reads as missing.
     while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-        settings[ColumnText(all.get(), 0)] = {sqlite3_column_int(all.get(), 1),
-                                              ColumnText(all.get(), 2)};
+        Setting& setting = settings[ColumnText(all.get(), 0)];
+        if (sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER &&
+            sqlite3_column_int64(all.get(), 1) == sqlite3_column_int(all.get(), 1)) {
+            setting.number = sqlite3_column_int(all.get(), 1);
+        }
+        if (sqlite3_column_type(all.get(), 2) == SQLITE_TEXT) {
+            setting.text = ColumnText(all.get(), 2);
+        }
     }
     return rc == SQLITE_DONE;
 }
@@ -617,6 +810,24 @@ void WarnNoStoreOnce() {
     }
 }
 
+// A folder to read a copy of the store in when the store's own folder takes no file: SQLite
+// needs to make the log's index beside what it reads.
+std::optional<fs::path> ScratchFolder() {
+    std::error_code ec;
+    std::string parents[] = {std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "",
+                             "/dev/shm", fs::temp_directory_path(ec).string()};
+    for (const std::string& parent : parents) {
+        if (parent.empty()) {
+            continue;
+        }
+        std::string pattern = (fs::path(parent) / "citydrive-read-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            return fs::path(pattern);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct Store::Impl {
@@ -628,6 +839,8 @@ struct Store::Impl {
     std::unique_ptr<Database> database;
     std::unique_ptr<DatabaseWriter> writer;
     bool appendFailureReported = false;
+    // Why the database cannot be written at launch; empty when it can.
+    std::string unwritable;
 
     const Setting* Find(std::string_view key) const {
         auto found = settings.find(key);
@@ -686,89 +899,170 @@ struct Store::Impl {
             return;
         }
         Commit(); // a clean close keeps what was written
-        const bool wroteEverything = writer->Stop();
+        const bool wroteEverything = writer->Stop() && !appendFailureReported;
         LogWriterMessages();
         writer.reset();
         // As the last connection, closing copies SQLite's log into the database and removes it.
         database.reset();
         if (wroteEverything) {
             // Removed while still held, so no other copy of the game can be using them.
-            for (const fs::path& commits : CommitLog::Files(file)) {
+            for (const fs::path& commits : log->InUse()) {
                 std::error_code ec;
                 fs::remove(commits, ec);
             }
         }
     }
 
-    static std::unique_ptr<Impl> OpenFile(const fs::path& file, OpenProblem& problem);
+    uint32_t ChooseStoreId(const RawHeader& raw) const;
     OpenProblem OpenDatabase();
-    void TakeOverCommits();
+    OpenProblem ReadAsItIs(const RawHeader& raw);
+    OpenProblem ReadCopy(const RawHeader& raw);
+    void TakeOverCommits(bool replayAll);
 
     fs::path file;
 };
 
-// The commit files are opened (and held) first: they keep a second copy of the game out, and
-// must be moved aside with a database that turns out to be unreadable.
-std::unique_ptr<Store::Impl> Store::Impl::OpenFile(const fs::path& file, OpenProblem& problem) {
-    auto impl = std::make_unique<Impl>();
-    impl->file = file;
-    impl->log = std::make_unique<CommitLog>();
-    std::string error;
-    if (!impl->log->Open(file, error)) {
-        problem = Unusable(error);
-        return nullptr;
+// A new database takes the id of commits made while it could not be made, so they count.
+uint32_t Store::Impl::ChooseStoreId(const RawHeader& raw) const {
+    if (raw.applicationId == kApplicationId) {
+        return raw.storeId;
     }
-    problem = CheckHeader(file);
-    if (problem.kind == OpenFailure::None) {
-        problem = impl->OpenDatabase();
+    if (!raw.hasContent) {
+        const auto& leftovers = log->Leftovers();
+        auto unborn = std::find_if(leftovers.rbegin(), leftovers.rend(),
+                                   [](const CommitLog::Entry& entry) { return entry.unborn; });
+        if (unborn != leftovers.rend()) {
+            return unborn->storeId;
+        }
     }
-    if (problem.kind != OpenFailure::None) {
-        return nullptr;
-    }
-    impl->TakeOverCommits();
-    impl->writer = std::make_unique<DatabaseWriter>(*impl->database, *impl->log);
-    return impl;
+    return NewStoreId();
 }
 
+// The database as it is at launch: for writing when it can be, else only read, so the player
+// still sees their record and this run's commits wait in the commit files.
 OpenProblem Store::Impl::OpenDatabase() {
-    database = std::make_unique<Database>();
-    sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    database->db.reset(raw);
-    if (rc != SQLITE_OK) {
-        return Unusable(ErrorText(raw));
-    }
-    sqlite3* db = raw;
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        return Unusable("the file is read-only");
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Checked before switching to WAL, which would rewrite the header of a file that turns out
-    // not to be ours: what is moved aside keeps its bytes as they were.
-    OpenProblem problem = CheckPages(db);
+    settings.clear();
+    unwritable.clear();
+    RawHeader raw;
+    OpenProblem problem = ReadRawHeader(file, raw);
+    database = std::make_unique<Database>(file, ChooseStoreId(raw));
     if (problem.kind == OpenFailure::None) {
-        problem = CheckSchema(db);
+        problem = database->Open(raw);
+        if (problem.kind == OpenFailure::None && !LoadSettings(database->db.get(), settings)) {
+            problem = Unusable(ErrorText(database->db.get()));
+            database->Close();
+        }
     }
-    if (problem.kind != OpenFailure::None) {
+    if (problem.kind != OpenFailure::Unusable) {
         return problem;
     }
-    // WAL with synchronous=NORMAL: a commit is a write() into SQLite's log, which the kernel
-    // keeps when the process is killed; a flush checkpoints with fsyncs for power cuts.
-    if (!Execute(db, "PRAGMA journal_mode = WAL") || !Execute(db, "PRAGMA synchronous = NORMAL") ||
-        !Execute(db, kCreateTable) || !database->Prepare() || !LoadSettings(db, settings)) {
-        return ProblemFromError(db, sqlite3_errcode(db));
+    database->Close();
+    settings.clear();
+    unwritable = problem.reason;
+    problem = ReadAsItIs(raw);
+    return problem.kind == OpenFailure::Unusable ? OpenProblem{} : problem;
+}
+
+OpenProblem Store::Impl::ReadAsItIs(const RawHeader& raw) {
+    if (!raw.hasContent) {
+        return Unusable("nothing to read");
     }
-    return {};
+    sqlite3* connection = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    Connection reader(connection, &sqlite3_close_v2);
+    OpenProblem problem =
+        rc == SQLITE_OK ? CheckStore(connection, raw) : Unusable(ErrorText(connection));
+    if (problem.kind == OpenFailure::None && !LoadSettings(connection, settings)) {
+        problem = Unusable(ErrorText(connection));
+    }
+    if (problem.kind != OpenFailure::Unusable) {
+        return problem;
+    }
+    settings.clear();
+    return ReadCopy(raw);
+}
+
+// SQLite reads a database in WAL mode only where it can make the log's index; a full disk or a
+// folder that takes no file refuses that, so a copy is read where there is room.
+OpenProblem Store::Impl::ReadCopy(const RawHeader& raw) {
+    std::optional<fs::path> scratch = ScratchFolder();
+    if (!scratch) {
+        return Unusable("no folder to read a copy in");
+    }
+    std::error_code ec;
+    fs::path copy = *scratch / file.filename();
+    fs::copy_file(file, copy, ec);
+    if (!ec && fs::exists(WithSuffix(file, "-wal"), ec)) {
+        fs::copy_file(WithSuffix(file, "-wal"), WithSuffix(copy, "-wal"), ec);
+    }
+    OpenProblem problem = Unusable(ec.message());
+    if (!ec) {
+        sqlite3* connection = nullptr;
+        int rc = sqlite3_open_v2(copy.c_str(), &connection,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        Connection reader(connection, &sqlite3_close_v2);
+        problem = rc == SQLITE_OK ? CheckStore(connection, raw) : Unusable(ErrorText(connection));
+        if (problem.kind == OpenFailure::None && !LoadSettings(connection, settings)) {
+            problem = Unusable(ErrorText(connection));
+            settings.clear();
+        }
+    }
+    fs::remove_all(*scratch, ec);
+    return problem;
 }
 
 // Commits left in the files by a game that was killed are newer than the database: they count
-// at once, and the writer takes them in before the new ones.
-void Store::Impl::TakeOverCommits() {
-    for (const CommitLog::Entry& entry : log->TakeOver()) {
-        ForEachWrite(entry.payload, [this](const SettingWrite& write) { Apply(settings, write); });
+// at once and go into the database now, before the files are made afresh. Only those made for
+// this database count, or, when the database was unreadable and replaced, those of the store
+// that stood here. What the database will not take yet goes into the new files, each key's last
+// values in one commit.
+void Store::Impl::TakeOverCommits(bool replayAll) {
+    std::vector<ParsedRecord> replay;
+    size_t dropped = 0;
+    for (const CommitLog::Entry& entry : log->Leftovers()) {
         sequence = std::max(sequence, entry.sequence);
+        if (replayAll || entry.storeId == database->storeId) {
+            ForEachWrite(entry.payload,
+                         [this](const SettingWrite& write) { Apply(settings, write); });
+            replay.push_back({entry.sequence, entry.payload});
+        } else {
+            ++dropped;
+        }
+    }
+    std::string kept;
+    if (!replay.empty() && !(database->Writable() && database->WriteAll(replay))) {
+        if (unwritable.empty()) {
+            unwritable = database->Error();
+        }
+        LatestWrites latest;
+        latest.AddAll(replay);
+        CommitRecord compact;
+        for (const auto& [key, values] : latest.writes) {
+            if (values.number) {
+                compact.AddInt(key, *values.number);
+            }
+            if (values.text) {
+                compact.AddString(key, *values.text);
+            }
+        }
+        kept = compact.Seal(sequence);
+    }
+    std::string warning;
+    log->Start(database->storeId, !database->Writable() && !fs::is_regular_file(file), kept,
+               warning);
+    if (!warning.empty()) {
+        Log::Warning("Store: " + warning);
+    }
+    if (dropped > 0) {
+        Log::Info("Store: dropped " + std::to_string(dropped) +
+                  " commits left for a store that is no longer there");
+    }
+    if (!unwritable.empty()) {
+        std::string where = log->Where();
+        Log::Warning("Store: cannot write to " + file.string() + " (" + unwritable +
+                     "); showing the settings as they are, and this run's changes wait in " +
+                     where + " until it can be written");
     }
 }
 
@@ -780,26 +1074,49 @@ Store::~Store() = default;
 std::unique_ptr<Store> Store::Open(const fs::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
-        if (ec) {
-            return FallBackToMemory(file, ec.message());
-        }
+        fs::create_directories(file.parent_path(), ec); // a folder that cannot be made is read-only
     }
-    OpenProblem problem;
-    auto impl = Impl::OpenFile(file, problem);
-    if (problem.kind == OpenFailure::Unreadable) {
-        impl.reset();
-        std::optional<fs::path> aside = MoveAside(file);
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->log = std::make_unique<CommitLog>();
+    std::string error;
+    // The commit files are held first: they keep a second copy of the game out.
+    if (!impl->log->Open(file, error)) {
+        return FallBackToMemory(file, error);
+    }
+    bool replayAll = false;
+    // At most a log of another database, then an unreadable file, are moved aside.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        OpenProblem problem = impl->OpenDatabase();
+        if (problem.kind == OpenFailure::None) {
+            break;
+        }
+        impl->database->Close();
+        std::optional<fs::path> aside;
+        if (problem.kind == OpenFailure::ForeignLog) {
+            aside = MoveLogAside(file);
+            if (aside) {
+                Log::Warning("Store: " + WithSuffix(file, "-wal").string() +
+                             " belongs to another database; moved it to " + aside->string());
+            }
+        } else {
+            aside = MoveAside(file);
+            if (aside) {
+                Log::Warning("Store: " + file.string() + " cannot be read as a store (" +
+                             problem.reason + "); moved it to " + aside->string() +
+                             " and started a fresh store");
+                replayAll = true;
+            }
+        }
         if (!aside) {
-            return FallBackToMemory(file, problem.reason);
+            impl->settings.clear();
+            impl->unwritable = problem.reason;
+            break;
         }
-        Log::Warning("Store: " + file.string() + " cannot be read as a store (" + problem.reason +
-                     "); moved it to " + aside->string() + " and started a fresh store");
-        impl = Impl::OpenFile(file, problem);
     }
-    if (!impl) {
-        return FallBackToMemory(file, problem.reason);
-    }
+    impl->TakeOverCommits(replayAll);
+    impl->writer =
+        std::make_unique<DatabaseWriter>(*impl->database, *impl->log, !impl->unwritable.empty());
     return std::unique_ptr<Store>(new Store(std::move(impl), file));
 }
 
@@ -835,6 +1152,13 @@ void Store::CommitPending() {
 void Store::Flush() {
     impl_->Flush();
     pending_ = false;
+}
+
+StoreStatus Store::Status() const {
+    if (!impl_->writer) {
+        return StoreStatus::NotKept;
+    }
+    return impl_->writer->Waiting() ? StoreStatus::Waiting : StoreStatus::Saving;
 }
 
 void Prefs::Install(Store* store) {
@@ -879,6 +1203,10 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
     } else {
         WarnNoStoreOnce();
     }
+}
+
+StoreStatus Prefs::Status() {
+    return current_ ? current_->Status() : StoreStatus::NotKept;
 }
 
 void Prefs::Save() {

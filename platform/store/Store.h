@@ -8,6 +8,14 @@
 
 namespace cd {
 
+// Whether what the player does is being kept, for the game to tell the player when it is not.
+enum class StoreStatus {
+    Saving,  // commits go into the database
+    Waiting, // the database refuses writes (a full disk, a read-only folder): commits wait in
+             // the commit files, which survive a kill but not the machine going down
+    NotKept, // commits live in memory only and are lost when the game ends
+};
+
 // The persistent key-value store behind the player's record: 32-bit integers and strings by
 // exact, case-sensitive key. A missing integer reads 0 and a missing string reads empty.
 //
@@ -20,7 +28,8 @@ namespace cd {
 class Store {
 public:
     // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
-    // with a warning naming both paths, and a fresh store is started in its place.
+    // with a warning naming both paths, and a fresh store is started in its place; one that
+    // cannot be written is read as it is, and the commits wait until it can (Status()).
     static std::unique_ptr<Store> Open(const std::filesystem::path& file);
     // A store that lives in memory only (benchmarks and unit tests).
     static std::unique_ptr<Store> OpenInMemory();
@@ -37,6 +46,7 @@ public:
     bool HasPendingWrites() const { return pending_; }
     void CommitPending();
     void Flush();
+    StoreStatus Status() const;
 
     const std::filesystem::path& File() const { return file_; }
 
@@ -64,6 +74,7 @@ public:
     // The explicit flush. Inside an event it waits for the event's end, so it never splits
     // the event's writes.
     static void Save();
+    static StoreStatus Status();
 
     // What the outermost commit scope runs as it closes; cheap when nothing was written.
     static void CommitPending() {
