@@ -74,7 +74,13 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
         out = nullptr;
         return false;
     } catch (const std::exception& e) {
+        // The parser quotes everything it read since the last value, which for a run of
+        // thousands of brackets is the whole run: the message keeps its head.
+        constexpr size_t kLongest = 300;
         error = e.what();
+        if (error.size() > kLongest) {
+            error = error.substr(0, kLongest) + "...";
+        }
         out = nullptr;
         return false;
     }
