@@ -8,9 +8,13 @@ namespace cd {
 // gameplay rules that read the dashboard come after it, and the HUD copies it last.
 const std::vector<std::string>& UpdateOrder() {
     static const std::vector<std::string> order = {
-        "EventSystem", "PlayerCarController", "TrafficCar",  "DrivingCamera", "OcrevaCameraLerping",
-        "Dashboard",   "GameplayHandler",     "NitroScript", "TimeManager",   "GameplayUIManager",
-        "Splash",      "LoadingManager",      "Fader",
+        "EventSystem",         "PlayerCarController",
+        "TrafficCar",          "DrivingCamera",
+        "OcrevaCameraLerping", "ArrowScript",
+        "Dashboard",           "GameplayHandler",
+        "NitroScript",         "TimeManager",
+        "GameplayUIManager",   "Splash",
+        "LoadingManager",      "Fader",
     };
     return order;
 }

@@ -158,6 +158,7 @@ void GameplayUIManager::Reflect(Reflector<GameplayUIManager>& r) {
         .Op("CheckSound", &U::CheckSound)
         .Op("CheckQuality", &U::CheckQuality)
         .Op("CheckControls", &U::CheckControls);
+    ReflectMissionFlow(r);
 }
 
 GameplayUIManager::GameplayUIManager() {

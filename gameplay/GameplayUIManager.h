@@ -97,7 +97,22 @@ public:
     void CheckQuality() { settings.CheckQuality(); }
     void CheckControls() { settings.CheckControls(); }
 
+    // The mission flow: starting either kind of mission, the countdown, continuing after one,
+    // leaving one from the pause menu and putting the car back on a course
+    // (GameplayUIManagerMissions.cpp).
+    void StartMission();
+    void StartDestructionMission();
+    void MissionCompleteContinue();
+    void LeaveMission();
+    void ResetPlayerPosition();
+
 private:
+    static void ReflectMissionFlow(Reflector<GameplayUIManager>& r);
+    Task<> RespositionPlayer();
+    Task<> StartCounting();
+    Task<> SwaitchPlayer();
+    Task<> RepositionAfterParkour();
+
     void PlayReaction(const std::vector<std::shared_ptr<AudioClip>>& clips);
     Task<> SpeedCamAnim();
     Task<> delay();

@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glb  # noqa: E402
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
+import city_missions  # noqa: E402  the missions, laid over the town in a module of their own
 
 # ------------------------------------------------------------------ the description
 
@@ -1258,6 +1259,7 @@ def scene(cars, traffic):
          "secondBox": "/Canvas/AdsCountdown/Seconds"},
     ], children=[audio_sources(), obj("ParkourCompleteFireWorks", active=False)])
     objects = world + [gameplay, hud_canvas(), ui.event_system()]
+    city_missions.add(objects, sys.modules[__name__])
     for o in objects:
         ui.fix_slider_paths(o)
     write_json("scenes", SCENE, {"objects": objects})
