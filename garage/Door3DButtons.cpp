@@ -45,7 +45,9 @@ void Door3DButton::Update() {
         Vector3 screen = main->WorldToScreenPoint(targetTransform->transform().position());
         rectTransform->SetScreenPosition({screen.x, screen.y});
     }
-    bool visible = camTransform && SeenFrom(camTransform->transform().eulerAngles().y);
+    // A car without this piece (a coupe's rear doors) has no anchor for it: the button hides.
+    bool visible =
+        targetTransform && camTransform && SeenFrom(camTransform->transform().eulerAngles().y);
     if (image) {
         image->set_enabled(visible);
     }

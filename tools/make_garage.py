@@ -11,6 +11,7 @@ per-car stored entry is shared between the two scenes.
 import json
 import math
 import os
+import struct
 import sys
 
 from make_scenes import (ACCENT, ASSETS, BUTTON, MUTED, PANEL, WHITE, binding, button, canvas,
@@ -21,12 +22,16 @@ import make_scenes
 from make_city import CARS as CITY_CARS
 
 
+def car_models():
+    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
+        return {car["name"]: car for car in json.load(f)["cars"]}
+
+
 def shop_cars():
     """The city's cars (name, top speed, mass, engine share) with the body sizes and paint of
     their models: name, paint, top speed (km/h), mass (kg), engine share, length, width and
     height (m)."""
-    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
-        models = {car["name"]: car for car in json.load(f)["cars"]}
+    models = car_models()
     cars = []
     for name, top, mass, engine in CITY_CARS:
         width, height, length = models[name]["bodySize"]
@@ -95,44 +100,97 @@ def look(frm, at):
 
 # ------------------------------------------------------------------ the display cars
 
-def wheel_set(index, radius, width, tyre, rims):
-    """One wheel of set `index`: a tyre and its own kind of rim, about the wheel's centre."""
-    parts = [thing("Tyre", [renderer("Cylinder", tyre)], rotation=(0, 0, 90),
-                   scale=(radius * 2, width / 2, radius * 2))]
-    rim = rims[index]
-    if index == 0:  # a plain disc
-        parts.append(thing("Rim", [renderer("Cylinder", rim)], rotation=(0, 0, 90),
-                           scale=(radius * 1.3, width / 2 + 0.01, radius * 1.3)))
-    elif index == 1:  # a wide disc with a hub
-        parts.append(thing("Rim", [renderer("Cylinder", rim)], rotation=(0, 0, 90),
-                           scale=(radius * 1.6, width / 2 + 0.01, radius * 1.6)))
-        parts.append(thing("Hub", [renderer("Cylinder", tyre)], rotation=(0, 0, 90),
-                           scale=(radius * 0.4, width / 2 + 0.02, radius * 0.4)))
-    else:  # five spokes
-        for k in range(5):
-            parts.append(thing("Spoke%d" % k, [renderer("Cube", rim)],
-                               rotation=(72 * k, 0, 0),
-                               scale=(width + 0.02, radius * 1.5, radius * 0.22)))
-    return thing("Set%d" % index, children=parts, active=(index == 0))
+DOOR_KINDS = {"Door_FL": "FrontLeft", "Door_FR": "FrontRight", "Door_RL": "RareLeft",
+              "Door_RR": "RareRight", "Bonnet": "Bonut", "Boot": "Trunk"}
+WHEELS = ["Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"]
+# The model's own materials the garage gives its display cars copies of, so renderers that
+# carry the per-car paint or glass keep the rest of their look.
+SHARED_PARTS = ["Trim", "Plate", "Grille", "Chrome"]
 
 
-def door(name, kind, hinge, length, height, thickness, paint, open_angle, towards):
-    """A piece swinging about its hinge: the pivot object carries the door component, the panel
-    hangs off it towards `towards` (+1 or -1 along the axis the panel extends on)."""
-    axis_z = kind != "x"
-    if axis_z:  # side doors: the panel runs along Z from the hinge
-        panel = thing("Panel", [renderer("Cube", paint)],
-                      position=(0, 0, towards * length / 2), scale=(thickness, height, length))
-    else:  # bonnet and boot lids: the panel runs along Z from a hinge across the car
-        panel = thing("Panel", [renderer("Cube", paint)],
-                      position=(0, 0, towards * length / 2), scale=(height, thickness, length))
-    return thing(name, [{"type": "OpenableDoor_" + kind_name(name), "doorOpenAngle": open_angle}],
-                 [panel], position=hinge)
+def model_file(name):
+    """The glTF document and binary chunk of a model file in the assets folder."""
+    with open(os.path.join(ASSETS, "models", name + ".glb"), "rb") as f:
+        data = f.read()
+    length = struct.unpack_from("<I", data, 12)[0]
+    return json.loads(data[20:20 + length]), data[20 + length + 8:]
 
 
-def kind_name(piece):
-    return {"Door_FL": "FrontLeft", "Door_FR": "FrontRight", "Door_RL": "RareLeft",
-            "Door_RR": "RareRight", "Bonnet": "Bonut", "Boot": "Trunk"}[piece]
+def node_materials(model):
+    """Each mesh node's name and the material names of its primitives, in order."""
+    doc, _ = model_file(model)
+    names = [m["name"] for m in doc["materials"]]
+    return {n["name"]: [names[p["material"]] for p in doc["meshes"][n["mesh"]]["primitives"]]
+            for n in doc["nodes"] if "mesh" in n}
+
+
+def model_material(name, source, texture=None):
+    """An asset material with a model material's look (as the model loader reads it)."""
+    pbr = source.get("pbrMetallicRoughness", {})
+    shader = "Transparent" if source.get("alphaMode") == "BLEND" else "Standard"
+    m = {"shader": shader,
+         "colors": {"_Color": [round(c, 3) for c in pbr.get("baseColorFactor", (1, 1, 1, 1))]},
+         "floats": {"_Metallic": pbr.get("metallicFactor", 1.0),
+                    "_Glossiness": round(1 - pbr.get("roughnessFactor", 1.0), 3)}}
+    if texture:
+        m["textures"] = {"_MainTex": texture}
+    write_json("materials", name, m)
+    return name
+
+
+def shared_part_materials(model):
+    """The garage's copies of the model's trim, plate, grille and chrome (the same on every
+    car), the grille's picture taken out of the model file."""
+    doc, chunk = model_file(model)
+    by_name = {m["name"]: m for m in doc["materials"]}
+    out = {}
+    for part in SHARED_PARTS:
+        texture = None
+        tex = by_name[part].get("pbrMetallicRoughness", {}).get("baseColorTexture")
+        if tex is not None:
+            view = doc["bufferViews"][doc["images"][doc["textures"][tex["index"]]["source"]]
+                                      ["bufferView"]]
+            offset = view.get("byteOffset", 0)
+            texture = "Garage" + part
+            with open(os.path.join(ASSETS, "textures", texture + ".png"), "wb") as f:
+                f.write(chunk[offset:offset + view["byteLength"]])
+        out[part] = model_material("Garage" + part, by_name[part], texture)
+    return out
+
+
+def open_angle(piece, info):
+    """How far each piece swings: doors outwards about Y (left -X, right +X), the bonnet lifts
+    its front, a boot lid its rear edge, a tailgate (hinged at its bottom) drops backwards."""
+    if piece == "Bonnet":
+        return -50
+    if piece == "Boot":
+        return -85 if info["bootHingeEdge"] == "bottom" else 55
+    return 70 if piece.endswith("L") else -70
+
+
+def wheel_sets(info, wheel):
+    """The car's wheel sets at one wheel of the model, each the side's node of its model."""
+    side_off = "Wheel_R" if wheel.endswith("L") else "Wheel_L"
+    sets = [dict(thing("Set%d" % i, active=(i == 0)), model=model,
+                 overrides={side_off: {"active": False}})
+            for i, model in enumerate(info["wheelSets"])]
+    return thing(wheel, children=sets, position=info["wheels"][wheel])
+
+
+def anchors(info):
+    """Where the door buttons float: beside each door's middle, over the bonnet and boot."""
+    cz, sz = info["bodyCenter"][2], info["bodySize"][2]
+    hinges = info["doorHinges"]
+    front, rear = cz + sz / 2, cz - sz / 2
+    door_l = 1.0 if "Door_RL" not in hinges else hinges["Door_FL"][2] - hinges["Door_RL"][2]
+    out = [("Bonut_Pos", (0, info["bonnetHinge"][1] + 0.1, (info["bonnetHinge"][2] + front) / 2)),
+           ("Trunk_Pos", (0, info["bootHinge"][1] + 0.1, (info["bootHinge"][2] + rear) / 2))]
+    for anchor, door in (("Front_LeftDoor_Pos", "Door_FL"), ("FrontRightDoor_Pos", "Door_FR"),
+                         ("RareLeftDoor_Pos", "Door_RL"), ("RareRightDoor_Pos", "Door_RR")):
+        if door in hinges:
+            x, y, z = hinges[door]
+            out.append((anchor, (x + math.copysign(0.1, x), y + 0.15, z - door_l / 2)))
+    return out
 
 
 def upgrade_prices(index):
@@ -140,69 +198,40 @@ def upgrade_prices(index):
     return {u + "Price": [base * k // 10000 * 100 for k in (100, 220, 400)] for u in UPGRADES}
 
 
-def car_template(index, spec):
-    name, paint_rgb, _top, _mass, _engine, length, width, height = spec
+def car_template(index, spec, info, parts):
+    """The display car: the city's model of the car, its paint and glass renderers given the
+    car's own materials, the door components on the model's hinged pieces and the wheel sets
+    at the model's wheels (whose own wheels are hidden)."""
+    name, paint_rgb = spec[0], spec[1]
     root = "/" + name
-    paint = material("GaragePaint" + name, paint_rgb, gloss=0.8)
-    glass = material("GarageGlass" + name, (0.12, 0.16, 0.2, 0.55), gloss=0.9)
-    tyre = "GarageTyre"
-    rims = ["GarageRimSilver", "GarageRimGold", "GarageRimBlack"]
-    body_h = 0.5 * height
-    body_y = 0.32 + body_h / 2
-    sill = body_y + body_h / 2  # top of the body, where the glass begins
-    cabin_l = 0.48 * length
-    radius = 0.34
-    track = width / 2 - 0.12
-    axle = 0.34 * length
-    door_l = cabin_l / 2 - 0.02
-    door_h = body_h * 0.92
-    side = width / 2 + 0.02
-    front_hinge_z = cabin_l / 2 - 0.05
-    rear_hinge_z = 0.0
-    hood_l = length / 2 - cabin_l / 2 - 0.05
-    boot_l = length / 2 - cabin_l / 2 - 0.15
-    lid = sill + 0.02
-    children = [
-        thing("Body", [renderer("Cube", paint)], position=(0, body_y, 0),
-              scale=(width, body_h, length)),
-        thing("Glass", [renderer("Cube", glass)], position=(0, sill + 0.2 * height, -0.05 * length),
-              scale=(width * 0.86, 0.4 * height, cabin_l)),
-        thing("Roof", [renderer("Cube", paint)], position=(0, sill + 0.41 * height, -0.05 * length),
-              scale=(width * 0.84, 0.04, cabin_l * 0.9)),
-        thing("Interior", [renderer("Cube", "GarageInterior", False)],
-              position=(0, sill + 0.05, -0.05 * length), scale=(width * 0.8, 0.1, cabin_l * 0.9)),
-        thing("Lights_Front", [renderer("Cube", "CarLight", False)],
-              position=(0, body_y + 0.08, length / 2 + 0.005), scale=(width * 0.8, 0.12, 0.02)),
-        thing("Lights_Rear", [renderer("Cube", "GarageTailLight", False)],
-              position=(0, body_y + 0.1, -length / 2 - 0.005), scale=(width * 0.8, 0.1, 0.02)),
-        # Side doors hinge at their front edge; the left side is -X on a car facing +Z.
-        door("Door_FL", "z", (-side, body_y, front_hinge_z), door_l, door_h, 0.05, paint, 70, -1),
-        door("Door_FR", "z", (side, body_y, front_hinge_z), door_l, door_h, 0.05, paint, -70, -1),
-        door("Door_RL", "z", (-side, body_y, rear_hinge_z), door_l, door_h, 0.05, paint, 70, -1),
-        door("Door_RR", "z", (side, body_y, rear_hinge_z), door_l, door_h, 0.05, paint, -70, -1),
-        # The bonnet hinges at the windscreen and lifts its front; the boot at the roof's end.
-        door("Bonnet", "x", (0, lid, cabin_l / 2 - 0.05 * length), hood_l, width * 0.9, 0.04,
-             paint, -50, 1),
-        door("Boot", "x", (0, lid, -cabin_l / 2 - 0.05 * length), boot_l, width * 0.9, 0.04,
-             paint, 55, -1),
-    ]
-    wheels = {}
-    for wheel, x, z in (("Wheel_FL", -track, axle), ("Wheel_FR", track, axle),
-                        ("Wheel_RL", -track, -axle), ("Wheel_RR", track, -axle)):
-        sets = [wheel_set(i, radius, 0.24, tyre, rims) for i in range(3)]
-        children.append(thing(wheel, children=sets, position=(x, radius, z)))
-        wheels[wheel] = [root + "/" + wheel + "/Set%d" % i for i in range(3)]
-    anchors = [("Bonut_Pos", (0, lid + 0.1, length / 2 - hood_l / 2)),
-               ("Front_LeftDoor_Pos", (-side - 0.05, body_y + 0.1, front_hinge_z - door_l / 2)),
-               ("FrontRightDoor_Pos", (side + 0.05, body_y + 0.1, front_hinge_z - door_l / 2)),
-               ("RareLeftDoor_Pos", (-side - 0.05, body_y + 0.1, rear_hinge_z - door_l / 2)),
-               ("RareRightDoor_Pos", (side + 0.05, body_y + 0.1, rear_hinge_z - door_l / 2)),
-               ("Trunk_Pos", (0, lid + 0.1, -length / 2 + boot_l / 2))]
-    children.append(thing("Anchors", children=[thing(a, position=p) for a, p in anchors]))
+    paint = material("GaragePaint" + name, paint_rgb, gloss=0.75)
+    own = {m["name"]: m for m in model_file(info["model"])[0]["materials"]}
+    glass = model_material("GarageGlass" + name, own["Glass"])
+    ours = dict(parts, Paint=paint, Glass=glass)
+    nodes = node_materials(info["model"])
+    dressed = [mats for node, mats in nodes.items() if "Paint" in mats or "Glass" in mats]
+    for part in sorted({m for mats in dressed for m in mats}):
+        if part not in ours:  # a car's own extra, such as its stripes
+            ours[part] = model_material("Garage" + part + name, own[part])
+    overrides = {}
+    for node, mats in nodes.items():
+        path = "Body" if node == "Body" else "Body/" + node
+        if node in WHEELS:
+            overrides[path] = {"set": {"MeshRenderer.enabled": False}}
+        elif "Paint" in mats or "Glass" in mats:
+            overrides[path] = {"set": {"MeshRenderer.materials": [ours[m] for m in mats]}}
+        if node in DOOR_KINDS:
+            overrides[path]["components"] = [{"type": "OpenableDoor_" + DOOR_KINDS[node],
+                                              "doorOpenAngle": open_angle(node, info)}]
+    places = anchors(info)
+    children = [wheel_sets(info, w) for w in WHEELS]
+    children.append(thing("Anchors", children=[thing(a, position=p) for a, p in places]))
+    wheels = {w: [root + "/" + w + "/Set%d" % i for i in range(len(info["wheelSets"]))]
+              for w in WHEELS}
     stickers = {"Default": STICKERS[0]}
     stickers.update({"Sticker%d" % i: STICKERS[i + 1] for i in range(7)})
     components = [
-        dict({"type": "GarageCar"}, **{a: root + "/Anchors/" + a for a, _ in anchors}),
+        dict({"type": "GarageCar"}, **{a: root + "/Anchors/" + a for a, _ in places}),
         dict({"type": "ColorChanger", "carName": name, "BodyMat": paint, "GlassMat": glass},
              **stickers),
         dict({"type": "Upgrades", "carName": name}, **upgrade_prices(index)),
@@ -210,8 +239,11 @@ def car_template(index, spec):
          "FrontRight": wheels["Wheel_FR"], "RareLeft": wheels["Wheel_RL"],
          "RareRight": wheels["Wheel_RR"]},
     ]
+    car = thing(name, components, children)
+    car["model"] = info["model"]
+    car["overrides"] = overrides
     template = "Garage%d%s" % (index, name)
-    write_json("templates", template, thing(name, components, children))
+    write_json("templates", template, car)
     return template
 
 
@@ -476,12 +508,9 @@ def sounds():
 
 def garage_scene():
     material("GarageTyre", (0.06, 0.06, 0.07))
-    material("GarageRimSilver", (0.78, 0.8, 0.84), gloss=0.9)
-    material("GarageRimGold", (0.85, 0.66, 0.2), gloss=0.9)
-    material("GarageRimBlack", (0.1, 0.1, 0.12), gloss=0.7)
-    material("GarageInterior", (0.15, 0.12, 0.1))
-    material("GarageTailLight", (0.85, 0.08, 0.08), shader="Unlit")
-    templates = [car_template(i, spec) for i, spec in enumerate(CARS)]
+    models = car_models()
+    parts = shared_part_materials(models[CARS[0][0]]["model"])
+    templates = [car_template(i, spec, models[spec[0]], parts) for i, spec in enumerate(CARS)]
     shop_panel, P = vehicle_selection_panel()
     custom, C = customization_panel()
     ups, U = upgrades_panel()

@@ -16,8 +16,9 @@ constexpr std::string_view kObjectKeys[] = {
     "name",  "tag",        "layer",    "active",   "static",    "position", "rotation",
     "scale", "components", "children", "template", "overrides", "model"};
 // What an override may change on an object below a template instance.
-constexpr std::string_view kOverrideKeys[] = {"active", "static", "position", "rotation",
-                                              "scale",  "tag",    "layer",    "set"};
+// "components" adds components, so a model's nodes (built from the file) can carry behaviour.
+constexpr std::string_view kOverrideKeys[] = {"active", "static", "position", "rotation",  "scale",
+                                              "tag",    "layer",  "set",      "components"};
 
 template <size_t N> bool OneOf(std::string_view key, const std::string_view (&keys)[N]) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
@@ -460,6 +461,7 @@ void SceneBuilder::ApplyOverrides(GameObject* object, const Json& j) {
             }
         }
         ApplyObjectKeys(target, entry);
+        BuildComponents(target, entry);
         if (const Json* set = JsonMember(entry, "set")) {
             ApplySet(target, *set);
         }

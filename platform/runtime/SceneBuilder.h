@@ -30,7 +30,8 @@ class Component;
 //                 "template": "Name" (a copy of that template, with the
 //                 other keys overriding its root),
 //                 "overrides": {PATH: {"active", "static", "position", "rotation", "scale",
-//                               "tag", "layer", "set": {"Type.field": V, "Type#N.field": V}}}
+//                               "tag", "layer", "components": [COMPONENT] (added),
+//                               "set": {"Type.field": V, "Type#N.field": V}}}
 //                 (PATH by child names below this object, "" for the object itself; applied
 //                 once all its children exist; "Type#N" is the N-th component of that type)}
 // References are paths inside the same file, "/Root/Child"; a path not found there is looked

@@ -116,8 +116,8 @@ TEST_F(SceneLoaderTest, BadFilesAreRefusedWithFilePathAndFieldAndTheSceneStays) 
          R"({"objects":[{"template":"Car","overrides":{"":{"set":{"Nope.x":1}}}}]})",
          "/Car Nope.x: unknown component type"},
         {"OverrideBadKey",
-         R"({"objects":[{"template":"Car","overrides":{"Body":{"components":[]}}}]})",
-         "/Car/Body: unknown override key \"components\""},
+         R"({"objects":[{"template":"Car","overrides":{"Body":{"children":[]}}}]})",
+         "/Car/Body: unknown override key \"children\""},
         {"OverrideBadSetKey",
          R"({"objects":[{"template":"Car","overrides":{"Body":{"set":{"Recorder":1}}}}]})",
          "a \"set\" key is"},
@@ -217,6 +217,8 @@ TEST_F(SceneLoaderTest, OverridesReachTheNodesOfAModelAndTheFilesOwnChildren) {
     Write("scenes/Garage.json", R"({"objects": [
       {"name": "Car", "model": "cars/Hatchback", "children": [{"name": "Extra"}],
        "overrides": {"Body/Door_FL": {"active": false, "rotation": [0, 30, 0]},
+                     "Body/Door_FR": {"components": [{"type": "Recorder", "other": "/Car/Extra"}],
+                                      "set": {"Recorder.number": 5}},
                      "Extra": {"tag": "Added"}}}]})");
     Write("scenes/NoNode.json", R"({"objects": [
       {"name": "Car", "model": "cars/Hatchback", "overrides": {"Body/Door_XX": {"active": false}}}]})");
@@ -227,6 +229,11 @@ TEST_F(SceneLoaderTest, OverridesReachTheNodesOfAModelAndTheFilesOwnChildren) {
     EXPECT_FALSE(door->activeSelf());
     EXPECT_NEAR(door->transform().localEulerAngles().y, 30, 1e-3);
     EXPECT_EQ(rt.FindByPath("/Car/Extra")->tag(), "Added");
+    // A component added to a model's node gets its references and the override's "set".
+    auto* added = rt.FindByPath("/Car/Body/Door_FR")->GetComponent<Recorder>();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->other.get(), rt.FindByPath("/Car/Extra"));
+    EXPECT_EQ(added->number, 5);
     EXPECT_FALSE(rt.LoadSceneNow("NoNode"));
     EXPECT_TRUE(log.Contains("/Car: \"overrides\": no object \"Body/Door_XX\""));
 }
