@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/ModelHook.h"
 #include "platform/runtime/Runtime.h"
 
 namespace cd {
@@ -11,7 +12,7 @@ namespace {
 
 const char* const kObjectKeys[] = {"name",       "tag",      "layer",    "active",
                                    "static",     "position", "rotation", "scale",
-                                   "components", "children", "template"};
+                                   "components", "children", "template", "model"};
 
 bool IsObjectKey(const std::string& key) {
     for (const char* k : kObjectKeys) {
@@ -193,6 +194,17 @@ void SceneBuilder::ApplyObjectKeys(GameObject* object, const Json& j) {
     }
     if (j.contains("scale")) {
         detail::JsonToVector3(t.localScale_, j["scale"], *this);
+    }
+    if (j.contains("model") && !failed_) {
+        // The model's nodes come first, so the file's own children and overrides can name them.
+        modelHook(
+            *object, j["model"],
+            [this](const std::string& name, GameObject& parent) {
+                objects_.push_back(std::make_unique<GameObject>(name));
+                Adopt(objects_.back().get(), &parent);
+                return objects_.back().get();
+            },
+            *this);
     }
 }
 
