@@ -237,6 +237,7 @@ def main_panel():
         menu_button("RewardedVideoButton", "WATCH AN AD", (-470, 10), (240, 76), "RewardedVideo",
                     22),
         menu_button("ExitButton", "QUIT", (540, 300), (160, 60), "Exit", 24),
+        endless_run_button(),
         press_bounce(menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22,
                                  LINK), "/Canvas/MainPanel/ShareButton"),
         press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
@@ -245,6 +246,16 @@ def main_panel():
                                  "PrivacyPolicy", 22, LINK),
                      "/Canvas/MainPanel/PrivacyPolicyButton"),
     ])
+
+
+def endless_run_button():
+    """The endless road ("Game"), reached through a fade."""
+    path = "/Canvas/MainPanel/EndlessRunButton"
+    node = button("EndlessRunButton", "ENDLESS RUN", (470, 10), (240, 76),
+                  [(path, "DemoScript.GoFade")], font=22)
+    node["components"].append({"type": "DemoScript", "scene": "Game",
+                               "loadToColor": "#000000"})
+    return node
 
 
 def modes_panel():
