@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
+import city_world  # noqa: E402  the living world's layout, in a module of its own
 
 # ------------------------------------------------------------------ the description
 
@@ -1183,6 +1184,7 @@ def scene(cars):
          "secondBox": "/Canvas/AdsCountdown/Seconds"},
     ], children=[audio_sources(), obj("ParkourCompleteFireWorks", active=False)])
     objects = world + [gameplay, hud_canvas(), ui.event_system()]
+    city_world.furnish(objects)
     for o in objects:
         ui.fix_slider_paths(o)
     write_json("scenes", SCENE, {"objects": objects})
@@ -1196,6 +1198,7 @@ def main():
     animations()
     sounds()
     cars = car_templates()
+    city_world.fit_cars(cars)
     scene(cars)
 
 
