@@ -67,7 +67,16 @@ ScenarioCommand expectSettled("expect-ragdolls-lying", [](ScenarioRunner&, const
     }
     for (Ragdoll* ragdoll : LiveRagdolls()) {
         if (!ragdoll->IsSettled()) {
-            return ragdoll->gameObject()->Path() + " is still moving";
+            std::string fastest;
+            float most = 0;
+            for (Rigidbody* body : ragdoll->gameObject()->GetComponentsInChildren<Rigidbody>()) {
+                if (body->velocity().Magnitude() > most) {
+                    most = body->velocity().Magnitude();
+                    fastest = body->gameObject()->name();
+                }
+            }
+            return ragdoll->gameObject()->Path() + " is still moving: " + fastest + " at " +
+                   std::to_string(most) + " m/s";
         }
         for (Rigidbody* body : ragdoll->gameObject()->GetComponentsInChildren<Rigidbody>()) {
             float y = body->transform().position().y;

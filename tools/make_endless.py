@@ -8,6 +8,9 @@ The runner is the vehicle of the character-and-vehicle demo: its driver sits in 
 follow camera tracks the vehicle; the vehicle's paraglider rises at speed, and the arrow keys
 (the virtual axes) steer it a little.
 
+It also writes "WorldTestGround", a bare ground where the world's scenarios find the props
+with their plain settings (tests/scenarios/world/).
+
 Run it after changing the layout; the output is committed and the same on every run:
     python3 tools/make_endless.py
 """
@@ -154,6 +157,42 @@ def scene():
     ]}
 
 
+def test_ground():
+    """The props with their plain settings, and the inputs they must survive."""
+    write("templates", "RoadEmptyMap", obj("RoadEmptyMap"))
+    return {"objects": [
+        obj("Main Camera", [{"type": "Camera", "farClipPlane": 200}], tag="MainCamera"),
+        obj("OscillatorPlain", [{"type": "Oscillate"}]),
+        obj("OscillatorStill", [{"type": "Oscillate", "TimeToMoveBetweenPoints": 0}],
+            position=(5, 1, 5)),
+        obj("WallStill", [{"type": "MovingWall", "PointA": "/WallStill/A",
+                           "PointB": "/WallStill/B", "MoveSpeed": 0, "DelayAfterLoop": 1}],
+            position=(-5, 1, 5), children=[obj("A", position=(0, 0, 0)),
+                                           obj("B", position=(4, 0, 0))]),
+        obj("HammerPlain", [{"type": "Hammer", "angle": 90, "speed": 1.5}], position=(10, 5, 0),
+            children=[obj("Head", position=(0, -4, 0))]),
+        obj("Fading", [{"type": "AutoDestroy"}]),
+        obj("Sparks", [{"type": "ParticleDestroy", "lifeTime": 1}]),
+        obj("RoadWithoutEnd", [{"type": "Road", "ZombieSpawnMap": ["RoadFigureMap0"],
+                                "zombieTemplate": "RoadFigure"}], position=(0, 0, 40)),
+        obj("RoadEmpty", [{"type": "Road", "bornPoint": "/RoadEmpty/End",
+                           "ZombieSpawnMap": ["RoadEmptyMap"], "zombieTemplate": "RoadFigure"}],
+            position=(0, 0, 60), children=[obj("End", position=(80, 0, 0))]),
+        obj("VehicleScan", [{"type": "TrafficHandler", "HandleVehicles": True, "Radius": 50,
+                             "VehiclesLayer": 256}]),
+        # On the traffic's layer in view: a kerb stone without the hiding rule, and a van
+        # hidden before the first frame.
+        {"name": "KerbStone", "layer": 8, "position": [0, 0, 20],
+         "components": [{"type": "BoxCollider"}]},
+        {"name": "Van", "layer": 8, "position": [3, 0, 20],
+         "components": [{"type": "BoxCollider"},
+                        {"type": "HideVehicle", "myRoot": "/Van/Body", "isHidden": True}],
+         "children": [obj("Body", active=False)]},
+        {"name": "VanWithoutBody", "layer": 8, "position": [-3, 0, 20],
+         "components": [{"type": "BoxCollider"}, {"type": "HideVehicle"}]},
+    ]}
+
+
 def main():
     rng = random.Random(1861)
     material("ShirtRoad", (0.35, 0.45, 0.25))
@@ -164,6 +203,7 @@ def main():
     material("Canopy", (0.95, 0.2, 0.45))
     templates(rng)
     write("scenes", "Game", scene(), indent=None)
+    write("scenes", "WorldTestGround", test_ground(), indent=None)
 
 
 if __name__ == "__main__":

@@ -25,7 +25,10 @@ StaticReset resetLive([] { Live().clear(); });
 } // namespace
 
 void Ragdoll::Reflect(Reflector<Ragdoll>& r) {
-    r.Field("lifeTime", &Ragdoll::lifeTime).Field("age", &Ragdoll::age);
+    r.Field("lifeTime", &Ragdoll::lifeTime)
+        .Field("settleAfter", &Ragdoll::settleAfter)
+        .Field("restSpeed", &Ragdoll::restSpeed)
+        .Field("age", &Ragdoll::age);
 }
 
 int Ragdoll::LiveCount() {
@@ -46,6 +49,28 @@ void Ragdoll::Update() {
     age += Time::deltaTime();
     if (age > lifeTime) {
         Destroy(gameObject());
+        return;
+    }
+    if (age > settleAfter) {
+        LayToRestWhenSlow();
+    }
+}
+
+void Ragdoll::LayToRestWhenSlow() {
+    std::vector<Rigidbody*> bodies = Bodies();
+    for (Rigidbody* body : bodies) {
+        if (body->IsSleeping()) {
+            continue;
+        }
+        if (body->velocity().Magnitude() > restSpeed ||
+            body->angularVelocity().Magnitude() > restSpeed * 4) {
+            return;
+        }
+    }
+    for (Rigidbody* body : bodies) {
+        if (!body->IsSleeping()) {
+            body->Sleep();
+        }
     }
 }
 

@@ -18,6 +18,10 @@ public:
     static void Reflect(Reflector<Ragdoll>& r);
 
     float lifeTime = 20;
+    // A figure that has all but stopped after this long is laid to rest, so the joints'
+    // last trembling does not keep it awake (and costing steps) for the rest of its life.
+    float settleAfter = 2;
+    float restSpeed = 0.5f; // m/s
     static inline int maxLive = 12;
     float age = 0;
 
@@ -35,6 +39,7 @@ public:
 
 private:
     std::vector<Rigidbody*> Bodies() const;
+    void LayToRestWhenSlow();
 };
 
 } // namespace cd

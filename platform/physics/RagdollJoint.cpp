@@ -1,6 +1,7 @@
 #include "platform/physics/RagdollJoint.h"
 
 #include "platform/physics/BulletCommon.h"
+#include "platform/physics/BulletScene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -79,6 +80,10 @@ void RagdollJoint::Join() {
     if (constraint_ || !own || !connectedBody || !physics) {
         return;
     }
+    // Bodies just made (a figure's parts) are built and join the world at the next step, and
+    // rebuilding a body takes its joints out: bring them up to date first, so the figure is
+    // jointed from its first step on.
+    physics->scene().Sync();
     btRigidBody* a = physics->BulletBodyOf(*own);
     btRigidBody* b = physics->BulletBodyOf(*connectedBody);
     if (!a || !b || a == b) {
