@@ -114,8 +114,8 @@ def runner():
          "states": [{"name": "Folded", "clip": "ParagliderFolded"},
                     {"name": "Rise", "clip": "ParagliderRise"}],
          "transitions": [{"from": "Folded", "to": "Rise", "parameter": "Rise", "value": True},
-                         {"from": "Rise", "to": "Folded", "parameter": "Rise", "value": False}]},
-        {"type": "RootMotionOff"}], position=(0, 3.2, -0.6), children=[
+                         {"from": "Rise", "to": "Folded", "parameter": "Rise", "value": False}]}],
+        position=(0, 3.2, -0.6), children=[
         mesh("Canopy", (0, 0, 0), (5, 0.25, 1.6), "Canopy"),
         mesh("LineL", (-1.6, -1, 0), (0.05, 2, 0.05), "LampPole"),
         mesh("LineR", (1.6, -1, 0), (0.05, 2, 0.05), "LampPole")])
@@ -139,13 +139,17 @@ def scene():
         obj("Main Camera", [{"type": "Camera", "farClipPlane": 400, "clearFlags": "Skybox",
                              "backgroundColor": "#9DBEDD"},
                             {"type": "AudioListener"},
-                            {"type": "FollowCamera", "target": "/Runner", "offset": [0, 4, -10],
-                             "smoothing": 8}],
+                            {"type": "FollowCamera", "target": "/Runner", "offset": [0, 6.5, -12],
+                             "smoothing": 25}],
             position=(-8, 4, -2), tag="MainCamera"),
         obj("Ground", [{"type": "PlaneCollider"}], scale=(1000, 1, 1000)),
         first_piece(),
         runner(),
+        # The driver sits in the runner; its seated pose may not move it.
         obj("Driver", [{"type": "WalkingCharacter", "startInVehicle": "/Runner"},
+                       {"type": "Animator", "defaultState": "Seated",
+                        "states": [{"name": "Seated"}]},
+                       {"type": "RootMotionOff"},
                        {"type": "PlayerTracker", "camTarget": "/Main Camera",
                         "playerController": "/Driver"}], position=(2, 0.2, -2)),
         # A trophy on the start line that the right mouse button turns, as in a showcase.
