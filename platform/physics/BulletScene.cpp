@@ -631,7 +631,9 @@ void BulletScene::RemoveBody(BodyRecord& body) {
         // Joints go with the body: a joint left behind would act on a body outside the world,
         // or on freed memory once the body is gone.
         while (body.body->getNumConstraintRefs() > 0) {
-            world_->removeConstraint(body.body->getConstraintRef(0));
+            btTypedConstraint* joint = body.body->getConstraintRef(0);
+            joint->setUserConstraintId(kJointLeftWorld);
+            world_->removeConstraint(joint);
         }
         world_->removeRigidBody(body.body.get());
         body.inWorld = false;

@@ -11,15 +11,6 @@ CD_REGISTER(RagdollJoint)
 
 namespace {
 
-bool InWorld(btDiscreteDynamicsWorld& world, const btTypedConstraint* constraint) {
-    for (int i = world.getNumConstraints() - 1; i >= 0; --i) {
-        if (world.getConstraint(i) == constraint) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A frame at the joint whose X axis is the joint's axis, in a body's centre-of-mass space.
 btTransform FrameIn(const btRigidBody& body, const btTransform& jointInWorld) {
     return body.getCenterOfMassTransform().inverse() * jointInWorld;
@@ -52,8 +43,8 @@ RagdollJoint::~RagdollJoint() {
 }
 
 bool RagdollJoint::IsJoined() const {
-    PhysicsWorld* physics = PhysicsWorld::Existing();
-    return constraint_ && physics && InWorld(physics->bulletWorld(), constraint_.get());
+    return constraint_ && PhysicsWorld::Existing() &&
+           constraint_->getUserConstraintId() == kJointInWorld;
 }
 
 void RagdollJoint::OnEnable() {
@@ -105,6 +96,7 @@ void RagdollJoint::Join() {
         c->setLimit(btRadians(swingLimit), btRadians(swingLimit), btRadians(twistLimit));
         constraint_ = std::move(c);
     }
+    constraint_->setUserConstraintId(kJointInWorld);
     physics->bulletWorld().addConstraint(constraint_.get(), true);
     a->activate(true);
     b->activate(true);
@@ -114,9 +106,9 @@ void RagdollJoint::Release() {
     if (!constraint_) {
         return;
     }
-    PhysicsWorld* physics = PhysicsWorld::Existing();
-    if (physics && InWorld(physics->bulletWorld(), constraint_.get())) {
-        physics->bulletWorld().removeConstraint(constraint_.get());
+    // Both bodies are still in the world while the joint is: a body leaving takes it out.
+    if (IsJoined()) {
+        PhysicsWorld::Existing()->bulletWorld().removeConstraint(constraint_.get());
     }
     constraint_.reset();
 }
