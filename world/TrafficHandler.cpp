@@ -26,9 +26,11 @@ void TrafficHandler::Scan() {
     if (!camera) {
         return;
     }
+    // The view is the same for every collider of the scan.
+    const Frustum view = camera->frustum();
     for (Collider* collider :
          Physics::OverlapSphere(transform().position(), Radius, VehiclesLayer)) {
-        if (!camera->IsVisible(collider->bounds())) {
+        if (!view.Intersects(collider->bounds())) {
             continue;
         }
         // A collider that is not a handled vehicle's (a bus stop on the same layer) is passed.
