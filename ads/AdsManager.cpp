@@ -30,20 +30,9 @@ void LogMissing(const std::string& id, const std::string& name) {
 } // namespace
 
 void AdsManager::Reflect(Reflector<AdsManager>& r) {
-    r.Field("TestAds", &AdsManager::TestAds)
-        .Field("VideoAdID", &AdsManager::VideoAdID)
-        .Field("AdmobAppID", &AdsManager::AdmobAppID)
-        .Field("AdmobInterstitialID", &AdsManager::AdmobInterstitialID)
-        .Field("AdmobRewardedID", &AdsManager::AdmobRewardedID)
-        .Field("AdmobBannerID", &AdsManager::AdmobBannerID)
-        .Field("bannerposition", &AdsManager::bannerposition)
-        .Field("interstitialReady", &AdsManager::interstitialReady)
-        .Field("rewardedVideoReady", &AdsManager::rewardedVideoReady)
-        .Op("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
-        .Op("ShowRewardedVideo", &AdsManager::ShowRewardedVideo)
-        .Op("ShowVideoAd", &AdsManager::ShowVideoAd)
-        .Op("ShowBannerAd", &AdsManager::ShowBannerAd)
-        .Op("DestroyBannerAd", &AdsManager::DestroyBannerAd);
+    CD_FIELDS(r, TestAds, VideoAdID, AdmobAppID, AdmobInterstitialID, AdmobRewardedID,
+              AdmobBannerID, bannerposition, interstitialReady, rewardedVideoReady);
+    CD_OPS(r, ShowInterstitialAd, ShowRewardedVideo, ShowVideoAd, ShowBannerAd, DestroyBannerAd);
 }
 
 void AdsManager::Start() {

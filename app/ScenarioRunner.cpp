@@ -128,6 +128,11 @@ void ScenarioRunner::Register(const std::string& name, Command command) {
     Commands()[name] = std::move(command);
 }
 
+static std::vector<std::function<void(ScenarioRunner&, ScenarioRunner::Line&)>> lineFilters;
+void ScenarioRunner::AddLineFilter(std::function<void(ScenarioRunner&, Line&)> filter) {
+    lineFilters.push_back(std::move(filter));
+}
+
 void ScenarioRunner::StepFrames(int count) {
     for (int i = 0; i < count && game_.Running(); ++i) {
         frame_(FrameDelta());
@@ -162,6 +167,7 @@ int ScenarioRunner::RunFile(const std::filesystem::path& script) {
 }
 
 int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
+    label_ = label;
     std::vector<Line> lines;
     std::istringstream in(text);
     std::string raw;
@@ -221,9 +227,13 @@ std::string ScenarioRunner::Execute(const Line& line) {
     if (!game_.Running()) {
         return "the game is not running";
     }
+    Line filtered = line;
+    for (auto& filter : lineFilters) {
+        filter(*this, filtered);
+    }
     // A command is one event: what it writes, or makes the game write, commits as it returns.
     CommitScope scope;
-    return Commands().at(line.command)(*this, line);
+    return Commands().at(line.command)(*this, filtered);
 }
 
 // ---------------------------------------------------------------- addressing
@@ -368,6 +378,15 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         std::string name =
             steps.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
         i = next == std::string::npos ? steps.size() : next;
+        if (const StructInfo* s = value.type->Struct()) {
+            const MemberInfo* m = s->FindMember(name);
+            if (!m) {
+                error = "no field " + name + " in " + text;
+                return std::nullopt;
+            }
+            value = Value{m->address(value.ptr), m->type};
+            continue;
+        }
         Component* c = value.type->ReferencedComponent(value.ptr);
         const FieldInfo* f = nullptr;
         if (c) {

@@ -32,6 +32,9 @@ public:
 
     // Commands of every subsystem register themselves, each from its own file.
     static void Register(const std::string& name, Command command);
+    // Rewrites every line before it runs (the web commands' "$WEB").
+    static void AddLineFilter(std::function<void(ScenarioRunner&, Line&)> filter);
+    const std::string& ScriptLabel() const { return label_; }
 
     int RunFile(const std::filesystem::path& script);
     int RunText(const std::string& text, const std::string& label);
@@ -63,6 +66,7 @@ private:
     Game& game_;
     std::function<void(double)> frame_;
     LogRecorder log_;
+    std::string label_;
 };
 
 // Registers a command at start-up: `static ScenarioCommand expectFoo("expect-foo", fn);`

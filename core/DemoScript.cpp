@@ -5,9 +5,8 @@
 namespace cd {
 
 void DemoScript::Reflect(Reflector<DemoScript>& r) {
-    r.Field("scene", &DemoScript::scene)
-        .Field("loadToColor", &DemoScript::loadToColor)
-        .Op("GoFade", &DemoScript::GoFade);
+    CD_FIELDS(r, scene, loadToColor);
+    CD_OPS(r, GoFade);
 }
 
 void DemoScript::GoFade() {

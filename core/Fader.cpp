@@ -11,16 +11,8 @@
 namespace cd {
 
 void Fader::Reflect(Reflector<Fader>& r) {
-    r.Field("start", &Fader::start)
-        .Field("fadeDamp", &Fader::fadeDamp)
-        .Field("fadeScene", &Fader::fadeScene)
-        .Field("fadeColor", &Fader::fadeColor)
-        .Field("alpha", &Fader::alpha)
-        .Field("isFadeIn", &Fader::isFadeIn)
-        .Field("startedLoading", &Fader::startedLoading)
-        .Field("lastTime", &Fader::lastTime)
-        .Field("myCanvas", &Fader::myCanvas)
-        .Field("bg", &Fader::bg);
+    CD_FIELDS(r, start, fadeDamp, fadeScene, fadeColor, alpha, isFadeIn, startedLoading, lastTime,
+              myCanvas, bg);
 }
 
 void Fader::OnEnable() {

@@ -3,7 +3,7 @@
 namespace cd {
 
 void LoadingImage::Reflect(Reflector<LoadingImage>& r) {
-    r.Field("Dots", &LoadingImage::Dots);
+    CD_FIELDS(r, Dots);
 }
 
 void LoadingImage::Start() {

@@ -9,12 +9,8 @@ StaticReset resetInstance([] { LoadingManager::instance.Reset(); });
 }
 
 void LoadingManager::Reflect(Reflector<LoadingManager>& r) {
-    r.Field("SceneName", &LoadingManager::SceneName)
-        .Field("LoadingPanel", &LoadingManager::LoadingPanel)
-        .Field("sliderBar", &LoadingManager::sliderBar)
-        .Field("loading", &LoadingManager::loading)
-        .Field("loadScene", &LoadingManager::loadScene)
-        .Op("LoadScene", &LoadingManager::LoadScene);
+    CD_FIELDS(r, SceneName, LoadingPanel, sliderBar, loading, loadScene);
+    CD_OPS(r, LoadScene);
 }
 
 void LoadingManager::Start() {

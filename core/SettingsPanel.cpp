@@ -29,6 +29,12 @@ constexpr int kLowLevel = 1, kMediumLevel = 2, kHighLevel = 3, kUltraLevel = 5;
 
 } // namespace
 
+void SettingsPanel::Reflect(Reflector<SettingsPanel>& r) {
+    CD_REQUIRED_FIELDS(r, LowText, MediumText, HighText, Arrows, Steering, Tilt, SoundOn, SoundOff);
+    CD_OPS(r, Low, Medium, High, Ultra, ArrowsControls, SteeringControls, TiltControls, PauseSound,
+           ResumeSound, CheckSound, CheckQuality, CheckControls);
+}
+
 void SettingsPanel::MarkQuality(int level) {
     switch (level) {
     case kLowLevel:
@@ -108,17 +114,17 @@ void SettingsPanel::MarkSound(bool on) {
     Mark(SoundOff, !on);
 }
 
-void SettingsPanel::PauseSound(bool applyNow) {
+void SettingsPanel::PauseSound() {
     MarkSound(false);
-    if (applyNow) {
+    if (applySoundNow) {
         AudioListener::set_pause(true);
     }
     PlayerRecord::SetInt(PlayerRecord::GameSound, 1);
 }
 
-void SettingsPanel::ResumeSound(bool applyNow) {
+void SettingsPanel::ResumeSound() {
     MarkSound(true);
-    if (applyNow) {
+    if (applySoundNow) {
         AudioListener::set_pause(false);
     }
     PlayerRecord::SetInt(PlayerRecord::GameSound, 0);

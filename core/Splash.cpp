@@ -9,11 +9,7 @@
 namespace cd {
 
 void Splash::Reflect(Reflector<Splash>& r) {
-    r.Field("LoadingSceneName", &Splash::LoadingSceneName)
-        .Field("loadingText", &Splash::loadingText)
-        .Field("sliderBar", &Splash::sliderBar)
-        .Field("loading", &Splash::loading)
-        .Field("loadScene", &Splash::loadScene);
+    CD_FIELDS(r, LoadingSceneName, loadingText, sliderBar, loading, loadScene);
 }
 
 float LoadFraction(float progress) {

@@ -5,10 +5,7 @@
 namespace cd {
 
 void Test::Reflect(Reflector<Test>& r) {
-    r.Op("Low", &Test::Low)
-        .Op("Medium", &Test::Medium)
-        .Op("High", &Test::High)
-        .Op("Ultra", &Test::Ultra);
+    CD_OPS(r, Low, Medium, High, Ultra);
 }
 
 void Test::Low() {

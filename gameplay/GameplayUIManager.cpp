@@ -78,14 +78,7 @@ void GameplayUIManager::Reflect(Reflector<GameplayUIManager>& r) {
         .Field("MobileControls", &U::MobileControls)
         .Field("CustomUIPanel", &U::CustomUIPanel)
         .Field("PauseScreen", &U::PauseScreen)
-        .Field("LowText", &U::LowText)
-        .Field("MediumText", &U::MediumText)
-        .Field("HighText", &U::HighText)
-        .Field("Tilt", &U::Tilt)
-        .Field("Arrows", &U::Arrows)
-        .Field("Steering", &U::Steering)
-        .Field("SoundOn", &U::SoundOn)
-        .Field("SoundOff", &U::SoundOff)
+        .Field("settings", &U::settings)
         .Field("BackToGarageBtn", &U::BackToGarageBtn)
         .Field("LeaveMissionBtn", &U::LeaveMissionBtn)
         .Field("LoadingblackoutCanvas", &U::LoadingblackoutCanvas)
@@ -167,8 +160,8 @@ void GameplayUIManager::Reflect(Reflector<GameplayUIManager>& r) {
         .Op("CheckControls", &U::CheckControls);
 }
 
-SettingsPanel GameplayUIManager::Panel() const {
-    return SettingsPanel{LowText, MediumText, HighText, Arrows, Steering, Tilt, SoundOn, SoundOff};
+GameplayUIManager::GameplayUIManager() {
+    settings.applySoundNow = false;
 }
 
 void GameplayUIManager::Start() {

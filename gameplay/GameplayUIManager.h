@@ -27,8 +27,8 @@ public:
     Ref<Text> currentSpeed, currentGear;
     Ref<Slider> carHeat;
     Ref<GameObject> DrivingControls, MobileControls, CustomUIPanel, PauseScreen;
-    Ref<Text> LowText, MediumText, HighText;
-    Ref<Image> Tilt, Arrows, Steering, SoundOn, SoundOff;
+    // The pause menu's settings widgets and rules, shared with the main menu's screen.
+    SettingsPanel settings;
     Ref<GameObject> BackToGarageBtn, LeaveMissionBtn, LoadingblackoutCanvas, SpeedCamSuccessPanel;
     Ref<AudioSource> GameplayMusic;
     std::vector<std::shared_ptr<AudioClip>> GameplayMusicClips;
@@ -66,6 +66,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> MenDeathScreamFx, WomenDeathScreamFx;
     Ref<GameObject> DamageAnim;
 
+    GameplayUIManager();
     static void Reflect(Reflector<GameplayUIManager>& r);
     void Start() override;
     void LateUpdate() override;
@@ -80,24 +81,23 @@ public:
     void Resume();
     void BackToMenu();
 
-    // The pause menu's settings, with the main menu's rules (one place: SettingsPanel).
+    // The pause menu's settings handlers: the main menu's rules (SettingsPanel), except that
+    // the sound choice waits for Resume while the menu holds the audio paused.
     void CheckSettings();
-    void Low() { Panel().Low(); }
-    void Medium() { Panel().Medium(); }
-    void High() { Panel().High(); }
-    void Ultra() { Panel().Ultra(); }
-    void ArrowsControls() { Panel().ArrowsControls(); }
-    void SteeringControls() { Panel().SteeringControls(); }
-    void TiltControls() { Panel().TiltControls(); }
-    // The audio is paused while the menu is open: Resume applies the stored choice.
-    void PauseSound() { Panel().PauseSound(false); }
-    void ResumeSound() { Panel().ResumeSound(false); }
-    void CheckSound() { Panel().CheckSound(); }
-    void CheckQuality() { Panel().CheckQuality(); }
-    void CheckControls() { Panel().CheckControls(); }
+    void Low() { settings.Low(); }
+    void Medium() { settings.Medium(); }
+    void High() { settings.High(); }
+    void Ultra() { settings.Ultra(); }
+    void ArrowsControls() { settings.ArrowsControls(); }
+    void SteeringControls() { settings.SteeringControls(); }
+    void TiltControls() { settings.TiltControls(); }
+    void PauseSound() { settings.PauseSound(); }
+    void ResumeSound() { settings.ResumeSound(); }
+    void CheckSound() { settings.CheckSound(); }
+    void CheckQuality() { settings.CheckQuality(); }
+    void CheckControls() { settings.CheckControls(); }
 
 private:
-    SettingsPanel Panel() const;
     void PlayReaction(const std::vector<std::shared_ptr<AudioClip>>& clips);
     Task<> SpeedCamAnim();
     Task<> delay();

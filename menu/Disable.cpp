@@ -3,7 +3,7 @@
 namespace cd {
 
 void Disable::Reflect(Reflector<Disable>& r) {
-    r.Op("TurnOff", &Disable::TurnOff);
+    CD_OPS(r, TurnOff);
 }
 
 void Disable::TurnOff() {

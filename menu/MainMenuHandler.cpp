@@ -31,32 +31,12 @@ void OpenPage(const std::string& url) {
 } // namespace
 
 void MainMenuHandler::Reflect(Reflector<MainMenuHandler>& r) {
-    r.Field("ModesPanel", &MainMenuHandler::ModesPanel)
-        .Field("AboutUsPanel", &MainMenuHandler::AboutUsPanel)
-        .Field("RateUsPanel", &MainMenuHandler::RateUsPanel)
-        .Field("SettingsPanel", &MainMenuHandler::SettingsPanel)
-        .Field("BGPanel", &MainMenuHandler::BGPanel)
-        .Field("ExitConfirmation", &MainMenuHandler::ExitConfirmation)
-        .Op("PlayButton", &MainMenuHandler::PlayButton)
-        .Op("FreeMode", &MainMenuHandler::FreeMode)
-        .Op("TrafficMode", &MainMenuHandler::TrafficMode)
-        .Op("ModesBack", &MainMenuHandler::ModesBack)
-        .Op("Garage", &MainMenuHandler::Garage)
-        .Op("Settings", &MainMenuHandler::Settings)
-        .Op("SettingsExit", &MainMenuHandler::SettingsExit)
-        .Op("AboutUs", &MainMenuHandler::AboutUs)
-        .Op("AboutUsExit", &MainMenuHandler::AboutUsExit)
-        .Op("RewardedVideo", &MainMenuHandler::RewardedVideo)
-        .Op("Exit", &MainMenuHandler::Exit)
-        .Op("ExitYes", &MainMenuHandler::ExitYes)
-        .Op("ExitNO", &MainMenuHandler::ExitNO)
-        .Op("RateUs", &MainMenuHandler::RateUs)
-        .Op("RateUsLater", &MainMenuHandler::RateUsLater)
-        .Op("Share", &MainMenuHandler::Share)
-        .Op("MoreGames", &MainMenuHandler::MoreGames)
-        .Op("PrivacyPolicy", &MainMenuHandler::PrivacyPolicy)
-        .Op("Garagedelay", &MainMenuHandler::Garagedelay)
-        .Op("Gameplaydelay", &MainMenuHandler::Gameplaydelay);
+    // A panel left unwired would make its button do nothing at all.
+    CD_REQUIRED_FIELDS(r, ModesPanel, AboutUsPanel, RateUsPanel, SettingsPanel, BGPanel,
+                       ExitConfirmation);
+    CD_OPS(r, PlayButton, FreeMode, TrafficMode, ModesBack, Garage, Settings, SettingsExit, AboutUs,
+           AboutUsExit, RewardedVideo, Exit, ExitYes, ExitNO, RateUs, RateUsLater, Share, MoreGames,
+           PrivacyPolicy, Garagedelay, Gameplaydelay);
 }
 
 void MainMenuHandler::Start() {

@@ -3,9 +3,8 @@
 namespace cd {
 
 void MenuBtnAnim::Reflect(Reflector<MenuBtnAnim>& r) {
-    r.Field("anim", &MenuBtnAnim::anim)
-        .Op("ButtonClicked", &MenuBtnAnim::ButtonClicked)
-        .Op("SetBoolToFalse", &MenuBtnAnim::SetBoolToFalse);
+    CD_FIELDS(r, anim);
+    CD_OPS(r, ButtonClicked, SetBoolToFalse);
 }
 
 void MenuBtnAnim::ButtonClicked() {

@@ -14,16 +14,8 @@ constexpr int kLowestStoreRating = 3;
 } // namespace
 
 void RateUsScript::Reflect(Reflector<RateUsScript>& r) {
-    r.Field("Empty", &RateUsScript::Empty)
-        .Field("Filled", &RateUsScript::Filled)
-        .Field("Rate_UsPanel", &RateUsScript::Rate_UsPanel)
-        .Field("RatingSubmittedPanel", &RateUsScript::RatingSubmittedPanel)
-        .Field("Stars", &RateUsScript::Stars)
-        .Field("Count", &RateUsScript::Count)
-        .Op("SetAllStarsToEmpty", &RateUsScript::SetAllStarsToEmpty)
-        .Op("StarFunction", &RateUsScript::StarFunction)
-        .Op("SubmitButton", &RateUsScript::SubmitButton)
-        .Op("ShowRatingSubmittedPanel", &RateUsScript::ShowRatingSubmittedPanel);
+    CD_FIELDS(r, Empty, Filled, Rate_UsPanel, RatingSubmittedPanel, Stars, Count);
+    CD_OPS(r, SetAllStarsToEmpty, StarFunction, SubmitButton, ShowRatingSubmittedPanel);
 }
 
 void RateUsScript::Start() {

@@ -3,8 +3,8 @@
 namespace cd {
 
 void menuBlackout::Reflect(Reflector<menuBlackout>& r) {
-    r.Field("Loading", &menuBlackout::Loading)
-        .Op("EnableLoadingIcon", &menuBlackout::EnableLoadingIcon);
+    CD_FIELDS(r, Loading);
+    CD_OPS(r, EnableLoadingIcon);
 }
 
 void menuBlackout::EnableLoadingIcon() {

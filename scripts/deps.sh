@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   nlohmann-json3-dev libsqlite3-dev zlib1g-dev libbullet-dev libglm-dev libstb-dev
   libcurl4-openssl-dev libcpp-httplib-dev libtinygltf-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev fonts-dejavu-core

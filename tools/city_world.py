@@ -108,7 +108,8 @@ def fit_cars(names):
         path = os.path.join(ASSETS, "templates", name + ".json")
         car = json.load(open(path))
         root = "/" + car["name"]
-        tail = min(c["position"][2] for c in car["children"] if c["name"].startswith("TailLight"))
+        box = next(c for c in car["components"] if c["type"] == "BoxCollider")
+        tail = box.get("center", [0, 0, 0])[2] - box["size"][2] / 2
         car["components"] += [
             {"type": "CarController", "explo": "KnockDown", "bum": "Thud"},
             {"type": "ExhaustEffect", "Exhaust": root + "/ExhaustFlash"},
@@ -127,17 +128,18 @@ def fit_cars(names):
         write_json("templates", name, car, indent=1)
 
 
-def fit_traffic():
-    """Each traffic car hides its model when far from the player; its body and box collider
-    stay outside, so the scene's scan can still find it and show it again."""
-    for name in TRAFFIC_TEMPLATES:
+def fit_traffic(objects):
+    """Each of the spawner's traffic cars hides its model when far from the player; its body
+    and box collider stay outside, so the scene's scan can still find it and show it again."""
+    spawner = next(c for c in find(objects, "Traffic")["components"]
+                   if c["type"] == "TrafficSpawner")
+    for name in spawner["carTemplates"]:
         path = os.path.join(ASSETS, "templates", name + ".json")
         car = json.load(open(path))
         car["components"] = [c for c in car["components"] if c["type"] != "HideVehicle"]
         car["components"].append({"type": "HideVehicle", "clearDistance": 150,
                                   "myRoot": "/%s/Model" % car["name"]})
-        with open(path, "w") as f:
-            json.dump(car, f, indent=1)
+        write_json("templates", name, car, indent=1)
 
 
 # ------------------------------------------------------------------ the HUD
@@ -296,7 +298,7 @@ def obstacles():
 def furnish(objects):
     materials()
     sounds()
-    fit_traffic()
+    fit_traffic(objects)
     damage_flash(objects)
     handler = find(objects, "TrafficHandler")
     # One scan round the middle of the city reaches every street.

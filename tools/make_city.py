@@ -14,6 +14,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glb  # noqa: E402
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
 import city_world  # noqa: E402  the living world's layout, in a module of its own
@@ -43,21 +44,23 @@ CITY = {
     "pedestrians": 60,
 }
 
-# The ten cars, in the order of the gameplay controller's and the shop's lists: name, paint,
-# top speed (km/h), mass (kg), engine size (share of the reference engine), body length,
-# width and height (m).
+# The ten cars, in the order of the gameplay controller's and the shop's lists: the car model
+# (assets/models/cars, its name is the car's carName), top speed (km/h), mass (kg) and engine
+# size (a share of the reference engine).
 CARS = [
-    ("Hatchback", (0.95, 0.78, 0.12), 140, 950, 0.55, 3.8, 1.70, 1.45),
-    ("CitySedan", (0.80, 0.82, 0.85), 155, 1150, 0.65, 4.4, 1.78, 1.42),
-    ("Compact", (0.15, 0.55, 0.85), 165, 1050, 0.70, 4.0, 1.74, 1.44),
-    ("Estate", (0.25, 0.45, 0.30), 175, 1350, 0.80, 4.7, 1.82, 1.50),
-    ("Pickup", (0.62, 0.18, 0.12), 180, 1800, 1.00, 5.2, 1.90, 1.70),
-    ("Suv", (0.18, 0.18, 0.22), 190, 1900, 1.10, 4.8, 1.92, 1.72),
-    ("Coupe", (0.85, 0.35, 0.10), 205, 1250, 1.05, 4.5, 1.80, 1.30),
-    ("Muscle", (0.10, 0.20, 0.55), 225, 1600, 1.35, 4.9, 1.90, 1.32),
-    ("GrandTourer", (0.55, 0.05, 0.10), 245, 1550, 1.50, 4.8, 1.92, 1.28),
-    ("SportsCar", (0.90, 0.10, 0.08), 260, 1300, 1.60, 4.4, 1.95, 1.18),
+    ("Hatchback", 140, 1000, 0.55),
+    ("Van", 150, 1700, 0.75),
+    ("Sedan", 165, 1350, 0.75),
+    ("Pickup", 175, 1900, 1.00),
+    ("SUV", 185, 1850, 1.05),
+    ("Coupe", 200, 1300, 1.00),
+    ("Roadster", 215, 1150, 1.05),
+    ("Muscle", 230, 1650, 1.45),
+    ("GT", 245, 1500, 1.50),
+    ("Supercar", 260, 1350, 1.60),
 ]
+# The traffic's cars: everyday models.
+TRAFFIC = ["Sedan", "Hatchback", "Van", "SUV", "Pickup"]
 
 # ------------------------------------------------------------------ files
 
@@ -136,33 +139,28 @@ def sidewalk_paths():
 
 # ------------------------------------------------------------------ textures
 
-def facade_texture(name, storeys, columns, lit):
-    """A facade: pale wall, a grid of windows, a darker ground floor with shop windows."""
-    w, h = 96, 16 * storeys
-    def pixel(x, y):
-        floor = y // 16
-        fy, fx = y % 16, x % (w // columns)
-        cell = w // columns
-        ground = floor == storeys - 1
-        if ground:
-            if 3 <= fy <= 14 and 2 <= fx <= cell - 3:
-                return (70, 95, 120, 255)
-            return (150, 150, 150, 255)
-        if 4 <= fy <= 12 and 3 <= fx <= cell - 4:
-            glow = ((x // cell) * 7 + floor * 3) % 5 == 0 and lit
-            return (235, 215, 150, 255) if glow else (60, 80, 105, 255)
-        return (235, 235, 235, 255)
-    ui.write_png(os.path.join(ASSETS, "textures", name + ".png"), w, h, pixel)
-    return name
+STOREY = 3.2
 
 
-def stripes_texture(name, count, horizontal, dash=0.5, base=(60, 62, 66, 255),
-                    paint=(240, 240, 240, 255), size=64):
-    def pixel(x, y):
-        t = (x if horizontal else y) * count / size
-        return paint if (t % 1.0) < dash else base
-    ui.write_png(os.path.join(ASSETS, "textures", name + ".png"), size, size, pixel)
-    return name
+def facade_tile(lit):
+    """Four storeys of four window bays, as PNG bytes for a model's material: pale wall,
+    dark glass, a few lit windows."""
+    size, cell = 128, 32
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            fx, fy = x % cell, y % cell
+            bay, floor = x // cell, y // cell
+            if 6 <= fx <= 25 and 7 <= fy <= 24:
+                glow = lit and (bay * 3 + floor * 5) % 7 in (0, 3)
+                row.append((240, 220, 150, 255) if glow else (62, 82, 108, 255))
+            elif fy >= 28:
+                row.append((205, 205, 205, 255))
+            else:
+                row.append((238, 238, 238, 255))
+        rows.append(row)
+    return glb.png(size, size, rows)
 
 
 DIGITS = {
@@ -307,6 +305,50 @@ def box(name, centre, size, mat, collide=False, rotation=None, shadows=True, mes
     return obj(name, comps, position=centre, scale=size, rotation=rotation, static=True)
 
 
+# ------------------------------------------------------------------ street furniture tiles
+
+class Tiles:
+    """The street's repeated small things (lamps, markings) gathered into one model per
+    quarter of the town, so they are a handful of draws rather than hundreds."""
+    SIZE = 2 * P
+
+    def __init__(self):
+        self.models = {}
+
+    def at(self, x, z):
+        key = (int((x + HALF) // self.SIZE), int((z + HALF) // self.SIZE))
+        if key not in self.models:
+            model = glb.Model()
+            self.models[key] = (model, glb.Mesh(), {
+                "pole": model.material("LampPole", (0.22, 0.24, 0.26)),
+                "glow": model.material("LampGlow", (1.0, 0.93, 0.70), emissive=(1.0, 0.9, 0.6)),
+                "zebra": model.material("Zebra", (1, 1, 1),
+                                        texture=glb.png(64, 64, zebra_rows())),
+                "line": model.material("StopLine", (0.95, 0.95, 0.95)),
+            })
+        return self.models[key]
+
+    def box(self, at, kind, centre, size, yaw=0.0):
+        """A box in world coordinates; `at` picks the tile."""
+        _, mesh, mats = self.at(at[0], at[2])
+        glb.box(mesh, mats[kind], (0, 0, 0), size, xf=glb.Xf(position=centre, rotation=(0, yaw, 0)))
+
+    def objects(self):
+        out = []
+        for (i, j), (model, mesh, _) in sorted(self.models.items()):
+            name = "city/Street%d_%d" % (i, j)
+            model.node("Street", mesh=model.mesh("Street", mesh))
+            model.save(os.path.join(ASSETS, "models", name + ".glb"))
+            out.append({"name": "Street%d_%d" % (i, j), "model": name, "static": True,
+                        "components": []})
+        return obj("StreetFurniture", children=out)
+
+
+def zebra_rows(size=64, stripes=6):
+    return [[(240, 240, 240, 255) if (x * stripes / size) % 1.0 < 0.5 else (60, 62, 66, 255)
+             for x in range(size)] for _ in range(size)]
+
+
 # ------------------------------------------------------------------ the town
 
 class Town:
@@ -314,20 +356,15 @@ class Town:
         self.rng = random.Random(CITY["seed"])
         self.parks = set(tuple(p) for p in CITY["parks"])
         self.courtyards = []   # open spots inside blocks, reached through a gap between houses
+        self.tiles = Tiles()
         self.materials()
 
     def materials(self):
         self.wall_colours = [(0.93, 0.87, 0.76), (0.78, 0.62, 0.50), (0.70, 0.74, 0.80),
                              (0.86, 0.80, 0.66), (0.62, 0.66, 0.60), (0.90, 0.72, 0.58),
                              (0.55, 0.58, 0.66), (0.96, 0.94, 0.90)]
-        self.facades = {}
-        for storeys in (3, 5, 8, 12, 18):
-            for lit in (False, True):
-                tex = facade_texture("Facade%d%s" % (storeys, "Lit" if lit else ""), storeys, 6,
-                                     lit)
-                for i, colour in enumerate(self.wall_colours):
-                    name = "Building%d_%d%s" % (i, storeys, "Lit" if lit else "")
-                    self.facades[(i, storeys, lit)] = material(name, colour, tex)
+        # Facades tile every 12.8 m: four storeys of four window bays.
+        self.facade_tiles = {lit: facade_tile(lit) for lit in (False, True)}
         material("Roof", (0.35, 0.34, 0.33))
         material("Kerb", (0.50, 0.50, 0.49))
         material("Plaza", (0.66, 0.62, 0.56))
@@ -342,8 +379,6 @@ class Town:
         material("StreetSign", (0.10, 0.42, 0.22))
         material("CameraBody", (0.16, 0.17, 0.19))
         material("BoundaryWall", (0.58, 0.56, 0.52))
-        material("Zebra", (1, 1, 1), stripes_texture("ZebraStripes", 6, True))
-        material("StopLine", (0.95, 0.95, 0.95))
         material("ItemCash", (0.25, 0.75, 0.30))
         material("ItemCoin", (1.0, 0.80, 0.15))
         material("ItemCup", (0.95, 0.70, 0.10))
@@ -396,20 +431,26 @@ class Town:
         return kids
 
     def buildings(self, c, r):
-        """A ring of houses on a 3 x 3 plan round a courtyard, with one side left open."""
+        """A ring of houses on a 3 x 3 plan round a courtyard, with one side left open. The
+        houses of a block are one model (a draw per wall colour); each keeps its own collider."""
         x0, x1, z0, z1 = self.block_bounds(c, r, BUILD_LINE)
         centre_dist = math.hypot((c + 0.5) - N / 2, (r + 0.5) - N / 2) / (N / 2)
         tall = max(0.0, 1.0 - centre_dist)           # 1 downtown, 0 at the edge
         cell_x, cell_z = (x1 - x0) / 3, (z1 - z0) / 3
         gap = self.rng.choice([(1, 0), (1, 2), (0, 1), (2, 1)])
+        model, mesh = glb.Model(), glb.Mesh()
         kids = []
         for i in range(3):
             for j in range(3):
                 if (i, j) == (1, 1) or (i, j) == gap:
                     continue
                 px0, pz0 = x0 + i * cell_x, z0 + j * cell_z
-                kids += self.building("House%d%d" % (i, j), px0, px0 + cell_x, pz0,
-                                      pz0 + cell_z, tall, (i, j))
+                kids.append(self.building(model, mesh, "House%d%d" % (i, j), px0, px0 + cell_x,
+                                          pz0, pz0 + cell_z, tall, (i, j)))
+        name = "city/Block%d_%d" % (c, r)
+        model.node("Houses", mesh=model.mesh("Houses", mesh))
+        model.save(os.path.join(ASSETS, "models", name + ".glb"))
+        kids.append({"name": "Houses", "model": name, "static": True, "components": []})
         ccx, ccz = x0 + 1.5 * cell_x, z0 + 1.5 * cell_z
         kids.append(box("Courtyard", (ccx, SLAB + 0.02, ccz), (cell_x, 0.04, cell_z), "Plaza",
                         shadows=False))
@@ -418,7 +459,7 @@ class Town:
         self.courtyards.append((ccx, SLAB, ccz))
         return kids
 
-    def building(self, name, x0, x1, z0, z1, tall, cell):
+    def building(self, model, mesh, name, x0, x1, z0, z1, tall, cell):
         rng = self.rng
         margin = 1.5
         # Houses stand on the building line on the street sides and leave room behind.
@@ -432,22 +473,24 @@ class Town:
         storeys = rng.choice([3, 3, 5, 5, 8]) if tall < 0.35 else rng.choice([5, 8, 8, 12, 12, 18])
         if tall > 0.8 and rng.random() < 0.5:
             storeys = 18
-        height = storeys * 3.2
+        height = storeys * STOREY
         colour = rng.randrange(len(self.wall_colours))
         lit = rng.random() < 0.3
-        mat = self.facades[(colour, storeys, lit)]
-        out = [box(name, (cx, SLAB + height / 2, cz), (sx, height, sz), mat, collide=True)]
-        shape = rng.random()
-        if storeys >= 8 and shape < 0.45:
+        wall = model.material("Wall%d%s" % (colour, "Lit" if lit else ""),
+                              self.wall_colours[colour], texture=self.facade_tiles[lit])
+        roof = model.material("Roof", (0.33, 0.32, 0.31))
+        tile = 1 / (4 * STOREY)
+        glb.box(mesh, wall, (cx, SLAB + height / 2, cz), (sx, height, sz), uv_scale=tile)
+        glb.box(mesh, roof, (cx, SLAB + height + 0.25, cz), (sx + 0.3, 0.5, sz + 0.3))
+        if storeys >= 8 and rng.random() < 0.45:
             # A setback tower on top.
-            top = rng.choice([3, 5])
-            th = top * 3.2
-            out.append(box(name + "Top", (cx, SLAB + height + th / 2, cz),
-                           (sx * 0.6, th, sz * 0.6), self.facades[(colour, top, lit)]))
-        elif shape < 0.7:
-            out.append(box(name + "Roof", (cx, SLAB + height + 0.3, cz), (sx + 0.4, 0.6, sz + 0.4),
-                           "Roof"))
-        return out
+            th = rng.choice([3, 5]) * STOREY
+            glb.box(mesh, wall, (cx, SLAB + height + th / 2, cz), (sx * 0.6, th, sz * 0.6),
+                    uv_scale=tile)
+            glb.box(mesh, roof, (cx, SLAB + height + th + 0.25, cz), (sx * 0.6 + 0.3, 0.5,
+                                                                     sz * 0.6 + 0.3))
+        return obj(name, [{"type": "BoxCollider"}], position=(cx, SLAB + height / 2, cz),
+                   scale=(sx, height, sz), static=True)
 
     # -------------------------------------------------- props
 
@@ -471,12 +514,15 @@ class Town:
         ])
 
     def lamp(self, name, base, facing):
+        """A street lamp: drawn with its tile, standing here as its collider."""
+        x, y, z = base
+        arm = self.rotate_local((0, 0, 0.6), -facing)
+        head = self.rotate_local((0, 0, 1.2), -facing)
+        self.tiles.box(base, "pole", (x, y + 2.8, z), (0.16, 5.6, 0.16))
+        self.tiles.box(base, "pole", (x + arm[0], y + 5.55, z + arm[2]), (0.1, 0.1, 1.3), facing)
+        self.tiles.box(base, "glow", (x + head[0], y + 5.45, z + head[2]), (0.5, 0.14, 0.8), facing)
         return obj(name, [{"type": "BoxCollider", "center": [0, 2.5, 0], "size": [0.25, 5, 0.25]}],
-                   position=base, rotation=(0, facing, 0), static=True, children=[
-            box("Pole", (0, 2.8, 0), (0.18, 2.8, 0.18), "LampPole", mesh="Cylinder"),
-            box("Arm", (0, 5.55, 0.6), (0.1, 0.1, 1.3), "LampPole"),
-            box("Head", (0, 5.45, 1.2), (0.5, 0.14, 0.8), "LampGlow", shadows=False),
-        ])
+                   position=base, rotation=(0, facing, 0), static=True)
 
     def street_sign(self, name, base, facing):
         return obj(name, position=base, rotation=(0, facing, 0), static=True, children=[
@@ -519,13 +565,16 @@ class Town:
                                       obj("StreetTrees", children=trees),
                                       obj("StreetSigns", children=signs)])
 
+    def street_furniture(self):
+        self.markings()
+        return self.tiles.objects()
+
     def on_map(self, p):
         return abs(p[0]) < HALF + 0.1 and abs(p[2]) < HALF + 0.1
 
     def markings(self):
-        """Zebra crossings and stop lines at the junctions (the road network draws the
-        surfaces and the centre lines)."""
-        kids = []
+        """Zebra crossings and stop lines at the junctions, drawn with the street tiles (the road
+        network draws the surfaces and the centre lines)."""
         for c in range(N + 1):
             for r in range(N + 1):
                 x, z = line(c), line(r)
@@ -534,22 +583,17 @@ class Town:
                         continue
                     d = ROAD_HALF + 2.2
                     centre = (x + dx * d, 0.035, z + dz * d)
-                    size = (2.6, 0.02, 2 * ROAD_HALF) if dx else (2 * ROAD_HALF, 0.02, 2.6)
-                    kids.append(obj("Zebra%d_%d" % (c, r), [renderer("Cube", "Zebra", False)],
-                                    position=centre, scale=size,
-                                    rotation=(0, 0 if dx else 90, 0), static=True))
+                    # The stripes run across the road: the texture's stripes lie along its x.
+                    size = (2 * ROAD_HALF, 0.02, 2.6)
+                    self.tiles.box(centre, "zebra", centre, size, 90 if dx else 0)
                     # The stop line across the lane that comes into the junction (right-hand
-                    # traffic: that lane is on the left seen from the junction).
+                    # traffic: seen from the junction, that lane is on the left).
                     s = ROAD_HALF + 3.9
-                    lx, lz = (x + dx * s, z + dz * (LANE / 2)) if dx else (x - dx, z + dz * s)
-                    if dz:
-                        lx = x - dz * (LANE / 2)
+                    if dx:
+                        stop, size = (x + dx * s, 0.035, z + dx * (LANE / 2)), (0.4, 0.02, LANE)
                     else:
-                        lz = z + dx * (LANE / 2)
-                    size = (0.4, 0.02, LANE) if dx else (LANE, 0.02, 0.4)
-                    kids.append(obj("StopLine%d_%d" % (c, r), [renderer("Cube", "StopLine", False)],
-                                    position=(lx, 0.035, lz), scale=size, static=True))
-        return obj("Markings", children=kids)
+                        stop, size = (x - dz * (LANE / 2), 0.035, z + dz * s), (LANE, 0.02, 0.4)
+                    self.tiles.box(stop, "line", stop, size)
 
     def boundary(self):
         edge = HALF + KERB + CITY["sidewalk"] + 4
@@ -680,63 +724,93 @@ class Town:
 
 # ------------------------------------------------------------------ cars
 
+def car_index():
+    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
+        return {car["name"]: car for car in json.load(f)["cars"]}
+
+
+def body_box(info):
+    """The body's collider: the model's box with its bottom raised to clear kerbs."""
+    (cx, cy, cz), (sx, sy, sz) = info["bodyCenter"], info["bodySize"]
+    lift = 0.12
+    return [cx, round(cy + lift / 2, 3), cz], [sx, round(sy - lift, 3), sz]
+
+
+def wheel_objects(base_wheels, info, visual_root):
+    """The four wheels of a reference template at the model's wheel centres, each posing the
+    model's own wheel node."""
+    out = []
+    by_name = {w["name"]: w for w in base_wheels}
+    for ours, node in (("WheelFL", "Wheel_FL"), ("WheelFR", "Wheel_FR"),
+                       ("WheelRL", "Wheel_RL"), ("WheelRR", "Wheel_RR")):
+        wheel = copy.deepcopy(by_name[ours])
+        wheel["position"] = r3(info["wheels"][node])
+        wheel.pop("children", None)
+        for c in wheel["components"]:
+            if c["type"] == "VehicleWheel":
+                c["radius"] = info["wheelRadius"]
+                c["visual"] = visual_root + "/Body/" + node
+        out.append(wheel)
+    return out
+
+
 def car_templates():
-    """Ten cars from the reference car: body sized and painted, engine and drag set so each
-    tops out near its top speed, the mixer that mutes its sounds, its own engine sound."""
+    """Ten cars from the reference car: each on its own model, with its body box, wheels, mass,
+    engine and drag set so it tops out near its top speed, its own engine note, and the mixer
+    that mutes its sounds."""
     base = json.load(open(os.path.join(ASSETS, "templates", "PlayerCar.json")))
+    index = car_index()
     ref_power = 144000.0  # W, the reference engine's peak
     names = []
-    for index, (name, paint, top, mass, engine, length, width, height) in enumerate(CARS):
-        car = copy.deepcopy(base)
-        text = json.dumps(car).replace('"/PlayerCar', '"/' + name)
-        car = json.loads(text)
-        car["name"] = name
-        paint_mat = material("CarPaint" + name, paint)
+    for number, (name, top, mass, engine) in enumerate(CARS):
+        info = index[name]
+        car = {"name": name, "tag": "Player", "model": info["model"],
+               "components": copy.deepcopy(base["components"])}
         v = top / 3.6
         power = ref_power * engine
         comps = {c["type"]: c for c in car["components"]}
         comps["Rigidbody"]["mass"] = mass
-        comps["BoxCollider"]["size"] = [round(width, 2), 0.86 * height / 1.42,
-                                        round(length, 2)]
-        comps["BoxCollider"]["center"] = [0, round(0.78 * height / 1.42, 2), 0]
+        comps["Rigidbody"]["centerOfMass"] = [0, round(info["wheelRadius"] + 0.12, 3), 0.05]
+        comps["BoxCollider"]["center"], comps["BoxCollider"]["size"] = body_box(info)
         controller = comps["PlayerCarController"]
         controller["torqueCurveNm"] = [round(t * engine) for t in controller["torqueCurveNm"]]
         # Top speed where the engine's power meets the air's drag (a share goes to rolling).
         controller["airDrag"] = round(power * 0.8 / v ** 3, 3)
         # Geared so the top speed comes at the top of 6th, below the limiter.
-        wheel_r = 0.34
-        rpm_at_top = 6200
-        top_ratio = rpm_at_top / 60 * 2 * math.pi * wheel_r / v
+        top_ratio = 6200 / 60 * 2 * math.pi * info["wheelRadius"] / v
         controller["finalDrive"] = round(top_ratio / controller["gearRatios"][-1], 3)
         controller["brakeForce"] = round(9.0 * mass)
         controller["maxReverseSpeed"] = 25
         controller["engineSound"] = "/" + name
-        comps["AudioSource"]["pitch"] = round(1.25 - 0.05 * index, 2)
+        comps["AudioSource"]["pitch"] = round(1.25 - 0.05 * number, 2)
         car["components"].append({"type": "CarAudioMixer", "Mixer": "GameMixer"})
-        sx = width / 1.8
-        sz = length / 4.2
-        sy = height / 1.42
-        for child in car["children"]:
-            p = child.get("position")
-            if p:
-                child["position"] = [round(p[0] * sx, 3), round(p[1] * (sy if child["name"] in (
-                    "Cabin", "Roof", "Body", "HeadlightL", "HeadlightR") else 1), 3),
-                    round(p[2] * sz, 3)]
-            if "scale" in child and child["name"] in ("Body", "Cabin", "Roof"):
-                s = child["scale"]
-                child["scale"] = [round(s[0] * sx, 3), round(s[1] * sy, 3), round(s[2] * sz, 3)]
-            for c in child.get("components", []):
-                if c["type"] == "MeshRenderer" and c["materials"] == ["CarPaintRed"]:
-                    c["materials"] = [paint_mat]
-        lights = [obj("TailLightL", [renderer("Cube", "CarTailLight", False)],
-                      position=(-0.6 * sx, 0.72 * sy, -2.1 * sz), scale=(0.35, 0.12, 0.04)),
-                  obj("TailLightR", [renderer("Cube", "CarTailLight", False)],
-                      position=(0.6 * sx, 0.72 * sy, -2.1 * sz), scale=(0.35, 0.12, 0.04))]
-        car["children"] += lights
-        template = "Car%d%s" % (index, name)
+        wheels = [c for c in base["children"] if c["name"].startswith("Wheel")]
+        car["children"] = wheel_objects(wheels, info, "/" + name)
+        template = "Car%d%s" % (number, name)
         write_json("templates", template, car, indent=1)
         names.append(template)
-    material("CarTailLight", (0.85, 0.08, 0.08))
+    return names
+
+
+def traffic_templates():
+    """The traffic's cars: the reference traffic car on the everyday models. The model hangs
+    under "Model", which the game hides on far cars."""
+    base = json.load(open(os.path.join(ASSETS, "templates", "TrafficCarBlue.json")))
+    index = car_index()
+    names = []
+    for name in TRAFFIC:
+        info = index[name]
+        root = "CityTraffic" + name
+        car = {"name": root, "layer": base.get("layer", 8),
+               "components": copy.deepcopy(base["components"])}
+        comps = {c["type"]: c for c in car["components"]}
+        comps["BoxCollider"]["center"], comps["BoxCollider"]["size"] = body_box(info)
+        model = next(c for c in base["children"] if c["name"] == "Model")
+        wheels = [c for c in model["children"] if c["name"].startswith("Wheel")]
+        car["children"] = [{"name": "Model", "model": info["model"],
+                            "children": wheel_objects(wheels, info, "/%s/Model" % root)}]
+        write_json("templates", root, car, indent=1)
+        names.append(root)
     return names
 
 
@@ -993,11 +1067,12 @@ def hud_component():
         "carHeat": C + "Speedometer/Heat",
         "DrivingControls": C + "DrivingControls", "MobileControls": C + "MobileControls",
         "CustomUIPanel": C + "CustomUIPanel", "PauseScreen": C + "PauseScreen",
-        "LowText": P + "LowButton/LowText", "MediumText": P + "MediumButton/MediumText",
-        "HighText": P + "HighButton/HighText",
-        "Arrows": P + "ArrowsButton/Arrows", "Steering": P + "SteeringButton/Steering",
-        "Tilt": P + "TiltButton/Tilt",
-        "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff",
+        "settings": {
+            "LowText": P + "LowButton/LowText", "MediumText": P + "MediumButton/MediumText",
+            "HighText": P + "HighButton/HighText",
+            "Arrows": P + "ArrowsButton/Arrows", "Steering": P + "SteeringButton/Steering",
+            "Tilt": P + "TiltButton/Tilt",
+            "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"},
         "BackToGarageBtn": P + "BackToGarageBtn", "LeaveMissionBtn": P + "LeaveMissionBtn",
         "LoadingblackoutCanvas": C + "LoadingblackoutCanvas",
         "SpeedCamSuccessPanel": C + "SpeedCamSuccessPanel",
@@ -1140,7 +1215,7 @@ def spawn_point():
     return (x, 0, z), heading
 
 
-def scene(cars):
+def scene(cars, traffic):
     town = Town()
     spawn, heading = spawn_point()
     blocks = town.blocks()          # first: the courtyards it finds hold some of the pickups
@@ -1156,16 +1231,16 @@ def scene(cars):
             scale=(150, 1, 150), static=True),
         obj("Roads", [{"type": "RoadNetwork", "roads": ROADS_FILE, "turnRadius": 7,
                        "surfaceMaterial": "Asphalt", "markingMaterial": "LaneMarking"}]),
-        town.markings(),
         blocks,
         town.props(),
         town.boundary(),
+        town.street_furniture(),
         obj("MissionTriggers"),
         town.speed_cameras(),
         town.pickups(),
         obj("TrafficHandler"),
         obj("Traffic", [{"type": "TrafficSpawner",
-                         "carTemplates": ["TrafficCarBlue", "TrafficCarYellow", "TrafficCarWhite"],
+                         "carTemplates": traffic,
                          "carCount": CITY["trafficCars"], "spawnRadius": 320,
                          "despawnRadius": 380, "minSpawnDistance": 30, "seed": 7}]),
         obj("Pedestrians", [{"type": "PedestrianPopulation", "paths": SIDEWALKS_FILE,
@@ -1199,7 +1274,8 @@ def main():
     sounds()
     cars = car_templates()
     city_world.fit_cars(cars)
-    scene(cars)
+    traffic = traffic_templates()
+    scene(cars, traffic)
 
 
 if __name__ == "__main__":

@@ -136,6 +136,75 @@ def splash():
                         "sliderBar": "/Canvas/LoadingBar"}]),
         event_system(),
         ads_manager(),
+        publisher_service(),
+    ])
+
+
+def build_setting(key):
+    with open(BUILD_SETTINGS) as f:
+        return json.load(f)[key]
+
+
+def raw_image(name, size=(0, 0), stretch_it=True):
+    r = stretch() if stretch_it else rect((0, 0), size, anchor=(0, 0.5), pivot=(0, 0.5))
+    return obj(name, [r, {"type": "RawImage", "raycastTarget": False}], active=False)
+
+
+def publisher_service():
+    """The publisher's session, its promotion service and the full-screen promotion window:
+    one object that survives every scene change from the splash on."""
+    Q = "/Quorvant/PromoCanvas"
+    U = Q + "/Unit"
+    unit = obj("Unit", [rect((0, 0), (900, 506)),
+                        {"type": "CrossPromoUi", "rootUnit": U + "/RootUnit",
+                         "rootAdLabel": U + "/RootUnit/AdLabel", "rootLoading": U + "/Loading",
+                         "imgBack": U + "/RootUnit/Back", "imgFront": U + "/RootUnit/Front",
+                         "imgOverlay": U + "/RootUnit/Overlay",
+                         "imgFadeTransition": U + "/RootUnit/Fade"}], [
+        obj("RootUnit", [stretch(), {"type": "Image", "color": "#000000"},
+                         {"type": "Button"}], [
+            raw_image("Back"),
+            raw_image("Front", (300, 169), False),  # drawn at the unit's scale (width / 300)
+            raw_image("Overlay"),
+            text("AdLabel", "AD", (420, 230), (60, 30), 20, YELLOW, bold=True),
+            obj("Fade", [stretch(), {"type": "Image", "color": "#000000",
+                                     "raycastTarget": False}], active=False),
+        ]),
+        text("Loading", "LOADING", (0, 0), (300, 50), 28, MUTED),
+    ])
+    window = obj("PromoCanvas", [
+        {"type": "Canvas", "sortOrder": 50, "uiScaleMode": "ScaleWithScreenSize",
+         "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+        obj("Background", [stretch(), {"type": "Image", "color": "#000000"}]),
+        obj("Ad", [rect((0, 0), (900, 506))]),
+        unit,
+        obj("ButtonClick", [rect((0, 0), (900, 506)), {"type": "Image", "color": "#00000000"},
+                            {"type": "Button", "onClick": [
+                                binding("/Quorvant", "CrossPromoInterstitialUi.OnClick")]}]),
+        obj("WaitProgress", [rect((590, 310), (60, 60)),
+                             {"type": "Image", "color": ACCENT, "fillAmount": 0}],
+            active=False),
+        button("ButtonClose", "X", (590, 310), (60, 60),
+               [("/Quorvant", "CrossPromoInterstitialUi.OnClose")], 30),
+    ], active=False)
+    return obj("Quorvant", [
+        {"type": "Quorvant", "autoInitialize": True, "autoRetry": True,
+         "sessionUrl": build_setting("QuorvantSessionUrl")},
+        {"type": "CrossPromoService"},
+        {"type": "CrossPromo"},
+        {"type": "CrossPromoInterstitialUi", "showAtStart": False, "coolDown": 60,
+         "templateAd": U, "rootCanvas": Q, "rootAd": Q + "/Ad",
+         "background": Q + "/Background", "waitProgress": Q + "/WaitProgress",
+         "buttonClick": Q + "/ButtonClick", "buttonClose": Q + "/ButtonClose"},
+    ], [window])
+
+
+def catalogue_window():
+    """The catalogue's corner of the menu: the chosen app's icon, which is its own button. It
+    stays hidden until an icon is there to show."""
+    return obj("MoreApps", [rect((-520, -170), (150, 150))], [
+        obj("PromoImage", [rect((0, 0), (150, 150)), {"type": "Image", "color": WHITE},
+                           {"type": "Button"}], active=False),
     ])
 
 
@@ -155,13 +224,13 @@ def settings_panel():
     S = "/Menu"
     def q(name, label, x, op):
         return button(name + "Button", label, (x, 120), (200, 64),
-                      [(S, "MainMenu_SettingsScreen." + op)],
+                      [(S, "MainMenu_SettingsScreen.settings." + op)],
                       children=[text(name + "Text", label, (0, 0), (200, 64), 28, WHITE,
                                      bold=True)])
     def choice(name, label, x, y, op):
         # The button's own image is the marked widget, so it keeps its colour: no tint.
         return button(name + "Button", label, (x, y), (200, 64),
-                      [(S, "MainMenu_SettingsScreen." + op)], color=WHITE,
+                      [(S, "MainMenu_SettingsScreen.settings." + op)], color=WHITE,
                       transition="None",
                       children=[obj(name, [rect((0, 0), (200, 64)),
                                            {"type": "Image", "color": WHITE,
@@ -240,8 +309,7 @@ def main_panel():
         endless_run_button(),
         press_bounce(menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22,
                                  LINK), "/Canvas/MainPanel/ShareButton"),
-        press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
-                                 "MoreGames", 22, LINK), "/Canvas/MainPanel/MoreGamesButton"),
+        more_games_button(),
         press_bounce(menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (280, -300), (240, 56),
                                  "PrivacyPolicy", 22, LINK),
                      "/Canvas/MainPanel/PrivacyPolicyButton"),
@@ -255,6 +323,17 @@ def endless_run_button():
                   [(path, "DemoScript.GoFade")], font=22)
     node["components"].append({"type": "DemoScript", "scene": "Game",
                                "loadToColor": "#000000"})
+    return node
+
+
+def more_games_button():
+    """More games opens the maker's store page and asks for the publisher's promotion window
+    (which keeps its own cool-down)."""
+    node = press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
+                                    "MoreGames", 22, LINK), "/Canvas/MainPanel/MoreGamesButton")
+    for c in node["components"]:
+        if c["type"] == "Button":
+            c["onClick"].append(binding("/CrossPromo", "CrossPromo.Interstitial"))
     return node
 
 
@@ -334,18 +413,19 @@ def main_menu():
         exit_confirmation(),
         rate_us_panel(),
         rating_submitted_panel(),
+        catalogue_window(),
         loading_panel(),
     ])
     S = "/Canvas/RateUsPanel/Card/Stars/"
     write("MainMenu", [
         ui,
         obj("Menu", [
-            {"type": "MainMenu_SettingsScreen",
+            {"type": "MainMenu_SettingsScreen", "settings": {
              "LowText": P + "LowButton/LowText", "MediumText": P + "MediumButton/MediumText",
              "HighText": P + "HighButton/HighText",
              "Arrows": P + "ArrowsButton/Arrows", "Steering": P + "SteeringButton/Steering",
              "Tilt": P + "TiltButton/Tilt",
-             "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"},
+             "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"}},
             {"type": "LoadingManager", "LoadingPanel": "/Canvas/LoadingPanel",
              "sliderBar": "/Canvas/LoadingPanel/LoadingBar"},
             {"type": "MainMenuHandler", "ModesPanel": "/Canvas/ModesPanel",
@@ -358,6 +438,13 @@ def main_menu():
              "Stars": [S + "Star%d" % (i + 1) for i in range(5)]},
         ]),
         event_system(),
+        obj("SelfCrossPromo", [{"type": "SelfCrossPromotionHandler", "logOn": False,
+                                "configFileUrl": build_setting("SelfCrossPromoConfigUrl"),
+                                "PromoImage": "/Canvas/MoreApps/PromoImage",
+                                "PlayBtn": "/Canvas/MoreApps/PromoImage",
+                                "PromoWindow": "/Canvas/MoreApps"}]),
+        # The menu's own entry to the promotion window, for its buttons to call.
+        obj("CrossPromo", [{"type": "CrossPromo"}]),
     ])
 
 

@@ -1,7 +1,8 @@
 #include "platform/animation/AnimationClip.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+
+#include "platform/runtime/Json.h"
 
 namespace cd {
 
@@ -30,47 +31,96 @@ std::vector<float> AnimationCurve::Sample(float time) const {
 
 namespace {
 
-bool ReadCurve(const Json& j, AnimationCurve& curve, std::string& error) {
-    if (!j.is_object() || !j.contains("property") || !j.contains("keys") || !j["keys"].is_array()) {
-        error = "a curve is {\"path\", \"property\", \"keys\": [[time, values...], ...]}";
+// An animation file holds no references: the first failure is its error.
+class ClipContext final : public LoadContext {
+public:
+    explicit ClipContext(std::string& error) : error_(error) {}
+    void Fail(std::string message) override {
+        if (!failed) {
+            failed = true;
+            error_ = std::move(message);
+        }
+    }
+    void DeferReference(std::string, std::function<bool(GameObject*, std::string&)>) override {
+        Fail("an animation file holds no object paths");
+    }
+    bool failed = false;
+
+private:
+    std::string& error_;
+};
+
+bool ReadCurve(const Json& j, AnimationCurve& curve, ClipContext& ctx) {
+    const Json* property = JsonMember(j, "property");
+    const Json* keys = JsonMember(j, "keys");
+    if (!property || !keys || !keys->is_array()) {
+        ctx.Fail("a curve is {\"path\", \"property\", \"keys\": [[time, values...], ...]}");
         return false;
     }
-    curve.path = j.value("path", std::string());
-    curve.property = j["property"].get<std::string>();
-    for (const Json& key : j["keys"]) {
+    if (const Json* path = JsonMember(j, "path")) {
+        detail::JsonToString(curve.path, *path, ctx);
+    }
+    detail::JsonToString(curve.property, *property, ctx);
+    for (const Json& key : *keys) {
+        if (ctx.failed) {
+            return false;
+        }
         if (!key.is_array() || key.size() < 2) {
-            error = "a key is [time, value...] in curve " + curve.property;
+            ctx.Fail("a key is [time, value...] in curve " + curve.property);
             return false;
         }
         AnimationCurve::Key k;
-        k.time = key[0].get<float>();
+        detail::JsonToFloat(k.time, key[0], ctx);
         for (size_t i = 1; i < key.size(); ++i) {
-            k.value.push_back(key[i].is_boolean() ? (key[i].get<bool>() ? 1.0f : 0.0f)
-                                                  : key[i].get<float>());
+            float v = 0;
+            if (key[i].is_boolean()) {
+                v = key[i].get<bool>() ? 1.0f : 0.0f;
+            } else {
+                detail::JsonToFloat(v, key[i], ctx);
+            }
+            k.value.push_back(v);
         }
         if (!curve.keys.empty() && k.time < curve.keys.back().time) {
-            error = "keys out of time order in curve " + curve.property;
+            ctx.Fail("keys out of time order in curve " + curve.property);
             return false;
         }
         curve.keys.push_back(std::move(k));
     }
-    return true;
+    return !ctx.failed;
 }
 
-bool ReadEvent(const Json& j, AnimationEventKey& event, std::string& error) {
-    std::string call = j.value("call", std::string());
+bool ReadEvent(const Json& j, AnimationEventKey& event, ClipContext& ctx) {
+    std::string call;
+    const Json* callValue = JsonMember(j, "call");
+    const Json* time = JsonMember(j, "time");
+    if (callValue) {
+        detail::JsonToString(call, *callValue, ctx);
+    }
     size_t dot = call.find('.');
-    if (!j.contains("time") || dot == std::string::npos) {
-        error = "an event is {\"time\": T, \"call\": \"Type.Operation\", \"arg\": V}";
+    if (!time || dot == std::string::npos) {
+        ctx.Fail("an event is {\"time\": T, \"call\": \"Type.Operation\", \"arg\": V}");
         return false;
     }
-    event.time = j["time"].get<float>();
+    detail::JsonToFloat(event.time, *time, ctx);
     event.component = call.substr(0, dot);
     event.operation = call.substr(dot + 1);
-    if (j.contains("arg")) {
-        detail::JsonToOpArg(event.arg, j["arg"]);
+    if (const Json* arg = JsonMember(j, "arg")) {
+        detail::JsonToOpArg(event.arg, *arg, ctx);
     }
-    return true;
+    return !ctx.failed;
+}
+
+const Json& ListOrEmpty(const Json& j, const char* key, ClipContext& ctx) {
+    static const Json kEmpty = Json::array();
+    const Json* list = JsonMember(j, key);
+    if (!list) {
+        return kEmpty;
+    }
+    if (!list->is_array()) {
+        ctx.Fail(std::string("\"") + key + "\" is a list");
+        return kEmpty;
+    }
+    return *list;
 }
 
 } // namespace
@@ -78,26 +128,36 @@ bool ReadEvent(const Json& j, AnimationEventKey& event, std::string& error) {
 std::shared_ptr<AnimationClip> AnimationClip::FromJsonText(const std::string& text,
                                                            std::string& error) {
     auto clip = std::make_shared<AnimationClip>();
-    try {
-        Json j = Json::parse(text);
-        clip->length = j.value("length", 1.0f);
-        clip->loop = j.value("loop", false);
-        for (const Json& c : j.value("curves", Json::array())) {
-            AnimationCurve curve;
-            if (!ReadCurve(c, curve, error)) {
-                return nullptr;
-            }
-            clip->curves.push_back(std::move(curve));
+    Json j;
+    if (!ParseJson(text, j, error)) {
+        return nullptr;
+    }
+    ClipContext ctx(error);
+    if (!j.is_object()) {
+        ctx.Fail("an animation file is {\"length\", \"loop\", \"curves\", \"events\"}");
+        return nullptr;
+    }
+    if (const Json* length = JsonMember(j, "length")) {
+        detail::JsonToFloat(clip->length, *length, ctx);
+    }
+    if (const Json* loop = JsonMember(j, "loop")) {
+        detail::JsonToBool(clip->loop, *loop, ctx);
+    }
+    for (const Json& c : ListOrEmpty(j, "curves", ctx)) {
+        AnimationCurve curve;
+        if (!ReadCurve(c, curve, ctx)) {
+            return nullptr;
         }
-        for (const Json& e : j.value("events", Json::array())) {
-            AnimationEventKey event;
-            if (!ReadEvent(e, event, error)) {
-                return nullptr;
-            }
-            clip->events.push_back(std::move(event));
+        clip->curves.push_back(std::move(curve));
+    }
+    for (const Json& e : ListOrEmpty(j, "events", ctx)) {
+        AnimationEventKey event;
+        if (!ReadEvent(e, event, ctx)) {
+            return nullptr;
         }
-    } catch (const Json::exception& e) {
-        error = e.what();
+        clip->events.push_back(std::move(event));
+    }
+    if (ctx.failed) {
         return nullptr;
     }
     if (!(clip->length > 0)) {

@@ -1,7 +1,8 @@
 #include "platform/animation/Animator.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "platform/runtime/Json.h"
 
 #include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Log.h"
@@ -10,14 +11,9 @@
 namespace cd {
 
 void Animator::Reflect(Reflector<Animator>& r) {
-    r.Field("states", &Animator::states)
-        .Field("transitions", &Animator::transitions)
-        .Field("defaultState", &Animator::defaultState)
-        .Field("applyRootMotion", &Animator::applyRootMotion)
-        .Field("updateMode", &Animator::updateMode)
-        .Field("speed", &Animator::speed)
-        .Field("currentState", &Animator::current_)
-        .Op("Play", &Animator::Play);
+    CD_FIELDS(r, states, transitions, defaultState, applyRootMotion, updateMode, speed);
+    r.Field("currentState", &Animator::current_);
+    CD_OPS(r, Play);
 }
 
 void Animator::OnEnable() {
@@ -204,28 +200,39 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
 }
 
 void ValueTraits<AnimatorState>::FromJson(AnimatorState& d, const Json& j, LoadContext& c) {
-    if (!j.is_object() || !j.contains("name")) {
+    const Json* name = JsonMember(j, "name");
+    if (!name) {
         c.Fail("a state is {\"name\": NAME, \"clip\": ANIMATION, \"speed\": S}");
         return;
     }
-    d.name = j["name"].get<std::string>();
-    d.speed = j.value("speed", 1.0f);
-    if (j.contains("clip") && j["clip"].is_string()) {
-        ValueTraits<std::shared_ptr<AnimationClip>>::FromJson(d.clip, j["clip"], c);
+    detail::JsonToString(d.name, *name, c);
+    if (const Json* speed = JsonMember(j, "speed")) {
+        detail::JsonToFloat(d.speed, *speed, c);
+    }
+    if (const Json* clip = JsonMember(j, "clip")) {
+        ValueTraits<std::shared_ptr<AnimationClip>>::FromJson(d.clip, *clip, c);
     }
 }
 
 void ValueTraits<AnimatorTransition>::FromJson(AnimatorTransition& d, const Json& j,
                                                LoadContext& c) {
-    if (!j.is_object() || !j.contains("from") || !j.contains("to")) {
+    const Json* from = JsonMember(j, "from");
+    const Json* to = JsonMember(j, "to");
+    if (!from || !to) {
         c.Fail("a transition is {\"from\", \"to\", \"parameter\", \"value\", \"atEnd\"}");
         return;
     }
-    d.from = j["from"].get<std::string>();
-    d.to = j["to"].get<std::string>();
-    d.parameter = j.value("parameter", std::string());
-    d.value = j.value("value", true);
-    d.atEnd = j.value("atEnd", false);
+    detail::JsonToString(d.from, *from, c);
+    detail::JsonToString(d.to, *to, c);
+    if (const Json* parameter = JsonMember(j, "parameter")) {
+        detail::JsonToString(d.parameter, *parameter, c);
+    }
+    if (const Json* value = JsonMember(j, "value")) {
+        detail::JsonToBool(d.value, *value, c);
+    }
+    if (const Json* atEnd = JsonMember(j, "atEnd")) {
+        detail::JsonToBool(d.atEnd, *atEnd, c);
+    }
 }
 
 CD_REGISTER(Animator)

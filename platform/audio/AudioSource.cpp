@@ -12,19 +12,9 @@ namespace cd {
 CD_REGISTER(AudioSource)
 
 void AudioSource::Reflect(Reflector<AudioSource>& r) {
-    r.Field("clip", &AudioSource::clip)
-        .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("loop", &AudioSource::loop)
-        .Field("mute", &AudioSource::mute)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("spatialBlend", &AudioSource::spatialBlend)
-        .Field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
-        .Op("Play", &AudioSource::Play)
-        .Op("Stop", &AudioSource::Stop)
-        .Op("Pause", &AudioSource::Pause)
-        .Op("UnPause", &AudioSource::UnPause);
+    CD_FIELDS(r, clip, outputAudioMixerGroup, volume, pitch, loop, mute, playOnAwake, spatialBlend,
+              ignoreListenerPause);
+    CD_OPS(r, Play, Stop, Pause, UnPause);
 }
 
 AudioSource::~AudioSource() {

@@ -18,9 +18,7 @@ StaticReset resetDashboards([] { enabledDashboards.clear(); });
 } // namespace
 
 void Dashboard::Reflect(Reflector<Dashboard>& r) {
-    r.Field("speedLabel", &Dashboard::speedLabel)
-        .Field("gearLabel", &Dashboard::gearLabel)
-        .Field("car", &Dashboard::car);
+    CD_FIELDS(r, speedLabel, gearLabel, car);
 }
 
 Dashboard* Dashboard::Current() {

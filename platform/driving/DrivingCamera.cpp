@@ -19,18 +19,9 @@ constexpr float kSnapDistance = 40;
 } // namespace
 
 void DrivingCamera::Reflect(Reflector<DrivingCamera>& r) {
-    r.Field("mode", &DrivingCamera::mode)
-        .Field("target", &DrivingCamera::target)
-        .Field("distance", &DrivingCamera::distance)
-        .Field("height", &DrivingCamera::height)
-        .Field("lookHeight", &DrivingCamera::lookHeight)
-        .Field("followSharpness", &DrivingCamera::followSharpness)
-        .Field("orbitRadius", &DrivingCamera::orbitRadius)
-        .Field("orbitHeight", &DrivingCamera::orbitHeight)
-        .Field("orbitSpeed", &DrivingCamera::orbitSpeed)
-        .Op("SetChaseMode", &DrivingCamera::SetChaseMode)
-        .Op("SetFixedMode", &DrivingCamera::SetFixedMode)
-        .Op("SetCinematicMode", &DrivingCamera::SetCinematicMode);
+    CD_FIELDS(r, mode, target, distance, height, lookHeight, followSharpness, orbitRadius,
+              orbitHeight, orbitSpeed);
+    CD_OPS(r, SetChaseMode, SetFixedMode, SetCinematicMode);
 }
 
 DrivingCamera* DrivingCamera::Current() {

@@ -37,13 +37,8 @@ void Press(DriveInput& in, DriveAction action) {
 } // namespace
 
 void DrivingControlsPanel::Reflect(Reflector<DrivingControlsPanel>& r) {
-    r.Field("buttonsGroup", &DrivingControlsPanel::buttonsGroup)
-        .Field("wheelGroup", &DrivingControlsPanel::wheelGroup)
-        .Field("tiltGroup", &DrivingControlsPanel::tiltGroup)
-        .Field("tiltForFullSteer", &DrivingControlsPanel::tiltForFullSteer)
-        .Op("UseButtons", &DrivingControlsPanel::UseButtons)
-        .Op("UseSteeringWheel", &DrivingControlsPanel::UseSteeringWheel)
-        .Op("UseTilt", &DrivingControlsPanel::UseTilt);
+    CD_FIELDS(r, buttonsGroup, wheelGroup, tiltGroup, tiltForFullSteer);
+    CD_OPS(r, UseButtons, UseSteeringWheel, UseTilt);
 }
 
 DriveInput DrivingControlsPanel::OnScreenInput() {

@@ -17,9 +17,8 @@ StaticReset resetCars([] { enabledCars.clear(); });
 } // namespace
 
 void PlayerCarController::Reflect(Reflector<PlayerCarController>& r) {
-    r.Field("canControl", &PlayerCarController::canControl)
-        .Op("AllowControl", &PlayerCarController::AllowControl)
-        .Op("ForbidControl", &PlayerCarController::ForbidControl);
+    CD_FIELDS(r, canControl);
+    CD_OPS(r, AllowControl, ForbidControl);
 }
 
 PlayerCarController* PlayerCarController::Active() {

@@ -28,34 +28,12 @@ constexpr float kHandbrakeGrip = 0.6f;
 } // namespace
 
 void RaycastCar::Reflect(Reflector<RaycastCar>& r) {
-    r.Field("torqueCurveRpm", &RaycastCar::torqueCurveRpm)
-        .Field("torqueCurveNm", &RaycastCar::torqueCurveNm)
-        .Field("idleRpm", &RaycastCar::idleRpm)
-        .Field("maxRpm", &RaycastCar::maxRpm)
-        .Field("heatRate", &RaycastCar::heatRate)
-        .Field("coolRate", &RaycastCar::coolRate)
-        .Field("gearRatios", &RaycastCar::gearRatios)
-        .Field("reverseRatio", &RaycastCar::reverseRatio)
-        .Field("maxReverseSpeed", &RaycastCar::maxReverseSpeed)
-        .Field("finalDrive", &RaycastCar::finalDrive)
-        .Field("shiftUpRpm", &RaycastCar::shiftUpRpm)
-        .Field("shiftDownRpm", &RaycastCar::shiftDownRpm)
-        .Field("shiftTime", &RaycastCar::shiftTime)
-        .Field("brakeForce", &RaycastCar::brakeForce)
-        .Field("handbrakeForce", &RaycastCar::handbrakeForce)
-        .Field("maxSteerAngle", &RaycastCar::maxSteerAngle)
-        .Field("highSpeedSteerAngle", &RaycastCar::highSpeedSteerAngle)
-        .Field("steerEaseSpeed", &RaycastCar::steerEaseSpeed)
-        .Field("steerRate", &RaycastCar::steerRate)
-        .Field("airDrag", &RaycastCar::airDrag)
-        .Field("rollingResistance", &RaycastCar::rollingResistance)
-        .Field("engineSound", &RaycastCar::engineSound)
-        .Field("currentGear", &RaycastCar::currentGear)
-        .Field("changingGear", &RaycastCar::changingGear)
-        .Field("engineRpm", &RaycastCar::engineRpm)
-        .Field("engineHeat", &RaycastCar::engineHeat)
-        .Op("StopDead", &RaycastCar::StopDead)
-        .Op("ReleaseSpeed", &RaycastCar::ReleaseSpeed);
+    CD_FIELDS(r, torqueCurveRpm, torqueCurveNm, idleRpm, maxRpm, heatRate, coolRate, gearRatios,
+              reverseRatio, maxReverseSpeed, finalDrive, shiftUpRpm, shiftDownRpm, shiftTime,
+              brakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, steerEaseSpeed,
+              steerRate, airDrag, rollingResistance, engineSound, currentGear, changingGear,
+              engineRpm, engineHeat);
+    CD_OPS(r, StopDead, ReleaseSpeed);
 }
 
 EngineSetup RaycastCar::Engine() const {

@@ -22,9 +22,7 @@ float ClockwiseDegrees(Vector2 a, Vector2 b) {
 } // namespace
 
 void SteeringWheelControl::Reflect(Reflector<SteeringWheelControl>& r) {
-    r.Field("maxAngle", &SteeringWheelControl::maxAngle)
-        .Field("returnSpeed", &SteeringWheelControl::returnSpeed)
-        .Field("wheelAngle", &SteeringWheelControl::wheelAngle);
+    CD_FIELDS(r, maxAngle, returnSpeed, wheelAngle);
 }
 
 float SteeringWheelControl::Steer() const {

@@ -8,7 +8,7 @@ namespace cd {
 CD_REGISTER(TouchDriveButton)
 
 void TouchDriveButton::Reflect(Reflector<TouchDriveButton>& r) {
-    r.Field("action", &TouchDriveButton::action);
+    CD_FIELDS(r, action);
 }
 
 bool TouchDriveButton::IsHeld() const {

@@ -7,18 +7,9 @@ namespace cd {
 CD_REGISTER(VehicleWheel)
 
 void VehicleWheel::Reflect(Reflector<VehicleWheel>& r) {
-    r.Field("radius", &VehicleWheel::radius)
-        .Field("suspensionRestLength", &VehicleWheel::suspensionRestLength)
-        .Field("suspensionStiffness", &VehicleWheel::suspensionStiffness)
-        .Field("suspensionDamping", &VehicleWheel::suspensionDamping)
-        .Field("suspensionCompression", &VehicleWheel::suspensionCompression)
-        .Field("maxSuspensionTravel", &VehicleWheel::maxSuspensionTravel)
-        .Field("frictionSlip", &VehicleWheel::frictionSlip)
-        .Field("rollInfluence", &VehicleWheel::rollInfluence)
-        .Field("steers", &VehicleWheel::steers)
-        .Field("driven", &VehicleWheel::driven)
-        .Field("handbrake", &VehicleWheel::handbrake)
-        .Field("visual", &VehicleWheel::visual);
+    CD_FIELDS(r, radius, suspensionRestLength, suspensionStiffness, suspensionDamping,
+              suspensionCompression, maxSuspensionTravel, frictionSlip, rollInfluence, steers,
+              driven, handbrake, visual);
 }
 
 std::string VehicleWheel::Validate() const {

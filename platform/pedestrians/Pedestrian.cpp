@@ -12,13 +12,7 @@ constexpr float kFacedDegrees = 1;
 } // namespace
 
 void Pedestrian::Reflect(Reflector<Pedestrian>& r) {
-    r.Field("walkSpeed", &Pedestrian::walkSpeed)
-        .Field("turnSpeed", &Pedestrian::turnSpeed)
-        .Field("waypoints", &Pedestrian::waypoints)
-        .Field("loop", &Pedestrian::loop)
-        .Field("along", &Pedestrian::along)
-        .Field("forward", &Pedestrian::forward)
-        .Field("turning", &Pedestrian::turning);
+    CD_FIELDS(r, walkSpeed, turnSpeed, waypoints, loop, along, forward, turning);
 }
 
 void Pedestrian::Awake() {

@@ -9,12 +9,7 @@ namespace cd {
 CD_REGISTER(PedestrianPopulation)
 
 void PedestrianPopulation::Reflect(Reflector<PedestrianPopulation>& r) {
-    r.Field("paths", &PedestrianPopulation::paths)
-        .Field("templates", &PedestrianPopulation::templates)
-        .Field("count", &PedestrianPopulation::count)
-        .Field("seed", &PedestrianPopulation::seed)
-        .Field("walkSpeedMin", &PedestrianPopulation::walkSpeedMin)
-        .Field("walkSpeedMax", &PedestrianPopulation::walkSpeedMax);
+    CD_FIELDS(r, paths, templates, count, seed, walkSpeedMin, walkSpeedMax);
 }
 
 float PedestrianPopulation::NextUnit() {

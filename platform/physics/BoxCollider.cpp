@@ -5,7 +5,7 @@ namespace cd {
 CD_REGISTER(BoxCollider)
 
 void BoxCollider::Reflect(Reflector<BoxCollider>& r) {
-    r.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    CD_FIELDS(r, center, size);
 }
 
 ColliderGeometry BoxCollider::geometry() const {

@@ -5,10 +5,7 @@ namespace cd {
 CD_REGISTER(CapsuleCollider)
 
 void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
-    r.Field("center", &CapsuleCollider::center)
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height)
-        .Field("direction", &CapsuleCollider::direction);
+    CD_FIELDS(r, center, radius, height, direction);
 }
 
 ColliderGeometry CapsuleCollider::geometry() const {

@@ -9,7 +9,7 @@ namespace cd {
 CD_REGISTER(Collider)
 
 void Collider::Reflect(Reflector<Collider>& r) {
-    r.Field("isTrigger", &Collider::isTrigger);
+    CD_FIELDS(r, isTrigger);
 }
 
 Collider::~Collider() {

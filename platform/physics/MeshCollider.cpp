@@ -29,10 +29,7 @@ MeshCollider::BuiltInMesh MakeCube() {
 } // namespace
 
 void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
-    r.Field("vertices", &MeshCollider::vertices)
-        .Field("triangles", &MeshCollider::triangles)
-        .Field("mesh", &MeshCollider::mesh)
-        .Field("convex", &MeshCollider::convex);
+    CD_FIELDS(r, vertices, triangles, mesh, convex);
 }
 
 const MeshCollider::BuiltInMesh* MeshCollider::FindBuiltInMesh(std::string_view name) {

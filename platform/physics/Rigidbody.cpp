@@ -148,15 +148,8 @@ bool ValueTraits<RigidbodyConstraints>::FromText(RigidbodyConstraints& d, std::s
 }
 
 void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
-    r.Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("constraints", &Rigidbody::constraints)
-        .Field("centerOfMass", &Rigidbody::centerOfMass)
-        .Op("WakeUp", &Rigidbody::WakeUp)
-        .Op("Sleep", &Rigidbody::Sleep);
+    CD_FIELDS(r, mass, drag, angularDrag, useGravity, isKinematic, constraints, centerOfMass);
+    CD_OPS(r, WakeUp, Sleep);
 }
 
 Rigidbody::~Rigidbody() {

@@ -5,7 +5,7 @@ namespace cd {
 CD_REGISTER(SphereCollider)
 
 void SphereCollider::Reflect(Reflector<SphereCollider>& r) {
-    r.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+    CD_FIELDS(r, center, radius);
 }
 
 ColliderGeometry SphereCollider::geometry() const {

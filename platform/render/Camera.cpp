@@ -28,15 +28,8 @@ float AwayFromZero(float z) {
 CD_REGISTER(Camera)
 
 void Camera::Reflect(Reflector<Camera>& r) {
-    r.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize)
-        .Field("clearFlags", &Camera::clearFlags)
-        .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("depth", &Camera::depth)
-        .Field("cullingMask", &Camera::cullingMask);
+    CD_FIELDS(r, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize,
+              clearFlags, backgroundColor, depth, cullingMask);
 }
 
 Camera::~Camera() {

@@ -8,10 +8,9 @@ namespace cd {
 CD_REGISTER(MeshRenderer)
 
 void MeshRenderer::Reflect(Reflector<MeshRenderer>& r) {
-    r.Field("mesh", &MeshRenderer::mesh)
-        .Field("materials", &MeshRenderer::sharedMaterials)
-        .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+    CD_FIELDS(r, mesh);
+    CD_FIELD(r, sharedMaterials).Alias("materials");
+    CD_FIELDS(r, castShadows, receiveShadows);
 }
 
 std::shared_ptr<Material> MeshRenderer::sharedMaterial() const {

@@ -5,7 +5,7 @@ namespace cd {
 CD_REGISTER(MotionBlur)
 
 void MotionBlur::Reflect(Reflector<MotionBlur>& r) {
-    r.Field("amount", &MotionBlur::amount);
+    CD_FIELDS(r, amount);
 }
 
 } // namespace cd

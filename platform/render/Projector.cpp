@@ -5,14 +5,8 @@ namespace cd {
 CD_REGISTER(Projector)
 
 void Projector::Reflect(Reflector<Projector>& r) {
-    r.Field("nearClipPlane", &Projector::nearClipPlane)
-        .Field("farClipPlane", &Projector::farClipPlane)
-        .Field("fieldOfView", &Projector::fieldOfView)
-        .Field("aspectRatio", &Projector::aspectRatio)
-        .Field("orthographic", &Projector::orthographic)
-        .Field("orthographicSize", &Projector::orthographicSize)
-        .Field("material", &Projector::material)
-        .Field("ignoreLayers", &Projector::ignoreLayers);
+    CD_FIELDS(r, nearClipPlane, farClipPlane, fieldOfView, aspectRatio, orthographic,
+              orthographicSize, material, ignoreLayers);
 }
 
 } // namespace cd

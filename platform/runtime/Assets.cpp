@@ -1,9 +1,10 @@
 #include "platform/runtime/Assets.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
+
+#include "platform/runtime/Json.h"
 
 namespace cd {
 namespace {
@@ -75,10 +76,9 @@ std::shared_ptr<Prefab> Prefab::LoadAsset(const std::filesystem::path& root,
     }
     auto prefab = std::make_shared<Prefab>();
     prefab->file_ = file.string();
-    try {
-        prefab->data_ = std::make_unique<Json>(Json::parse(*text));
-    } catch (const Json::parse_error& e) {
-        error = file.string() + ": " + e.what();
+    prefab->data_ = std::make_unique<Json>();
+    if (std::string parseError; !ParseJson(*text, *prefab->data_, parseError)) {
+        error = file.string() + ": " + parseError;
         return nullptr;
     }
     return prefab;

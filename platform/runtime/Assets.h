@@ -92,6 +92,7 @@ template <class A>
 struct ValueTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     static constexpr bool kReference = false;
     static std::string Name() { return A::kKind; }
+    static bool IsEmpty(const std::shared_ptr<A>& v) { return !v; }
     static void FromJson(std::shared_ptr<A>& d, const Json& j, LoadContext& c) {
         d.reset();
         std::string name;

@@ -1,9 +1,8 @@
 #include "platform/runtime/Binding.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/runtime/CommitScope.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
 
 namespace cd {
@@ -41,11 +40,12 @@ void Event::Invoke() const {
 }
 
 void ValueTraits<Binding>::FromJson(Binding& d, const Json& j, LoadContext& c) {
-    if (!j.is_object() || !j.contains("call") || !j["call"].is_string()) {
+    const Json* callValue = JsonMember(j, "call");
+    if (!callValue || !callValue->is_string()) {
         c.Fail("a binding is {\"target\": PATH, \"call\": \"Type.Operation\", \"arg\": VALUE}");
         return;
     }
-    std::string call = j["call"].get<std::string>();
+    std::string call = callValue->get<std::string>();
     size_t dot = call.find('.');
     if (dot == std::string::npos) {
         c.Fail("a binding's call is \"Type.Operation\", got \"" + call + "\"");
@@ -63,25 +63,25 @@ void ValueTraits<Binding>::FromJson(Binding& d, const Json& j, LoadContext& c) {
         c.Fail("a binding calls unknown operation " + call);
         return;
     }
-    if (j.contains("arg")) {
-        detail::JsonToOpArg(d.arg, j["arg"]);
+    if (const Json* arg = JsonMember(j, "arg")) {
+        detail::JsonToOpArg(d.arg, *arg, c);
     }
-    if (j.contains("target")) {
-        ValueTraits<Ref<GameObject>>::FromJson(d.target, j["target"], c);
-        if (j["target"].is_string()) {
-            std::string component = d.component;
-            // Check the component is there once the target resolves.
-            c.DeferReference(j["target"].get<std::string>(),
-                             [type](GameObject* target, std::string& error) {
-                                 if (target && !target->GetComponent(*type)) {
-                                     error = "the binding's target has no " + type->name;
-                                     return false;
-                                 }
-                                 return true;
-                             });
-        }
-    } else {
+    const Json* target = JsonMember(j, "target");
+    if (!target) {
         c.Fail("a binding needs a \"target\" object path");
+        return;
+    }
+    ValueTraits<Ref<GameObject>>::FromJson(d.target, *target, c);
+    if (target->is_string()) {
+        // Check the component is there once the target resolves.
+        c.DeferReference(target->get<std::string>(),
+                         [type](GameObject* object, std::string& error) {
+                             if (object && !object->GetComponent(*type)) {
+                                 error = "the binding's target has no " + type->name;
+                                 return false;
+                             }
+                             return true;
+                         });
     }
 }
 

@@ -41,6 +41,7 @@ private:
 template <> struct ValueTraits<Binding> {
     static constexpr bool kReference = true;
     static std::string Name() { return "Binding"; }
+    static bool IsEmpty(const Binding& b) { return !b.target; }
     static void FromJson(Binding& d, const Json& j, LoadContext& c);
     static std::string ToText(const Binding& b);
     static bool FromText(Binding&, std::string_view, std::string& e) {
@@ -53,6 +54,7 @@ template <> struct ValueTraits<Binding> {
 template <> struct ValueTraits<Event> {
     static constexpr bool kReference = true;
     static std::string Name() { return "Event"; }
+    static bool IsEmpty(const Event& e) { return e.ListenerCount() == 0; }
     static void FromJson(Event& d, const Json& j, LoadContext& c) {
         ValueTraits<std::vector<Binding>>::FromJson(d.bindings, j, c);
     }

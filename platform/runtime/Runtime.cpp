@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/CommitScope.h"
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/SceneBuilder.h"
 
@@ -717,7 +718,9 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
     };
     GameObject* root = copyTree(original, nullptr);
     root->set_name(original->name() + "(Clone)");
-    for (auto& [src, dst] : pairs) {
+    for (auto& pair : pairs) {
+        Component* src = pair.first;
+        Component* dst = pair.second;
         src->Type().ForEachField(
             [&](const FieldInfo& f) { f.type->Copy(f.address(dst), f.address(src), map); });
     }
@@ -857,10 +860,9 @@ bool Runtime::BuildScene(const std::string& name, SceneBuilder& builder, const J
         return false;
     }
     Json data;
-    try {
-        data = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        builder.Fail(e.what());
+    std::string error;
+    if (!ParseJson(*text, data, error)) {
+        builder.Fail(error);
         return false;
     }
     return builder.BuildScene(data);
@@ -936,10 +938,9 @@ void Runtime::AdvanceAsyncLoads() {
             asyncLoads_.erase(asyncLoads_.begin());
             return;
         }
-        try {
-            load->data = std::make_shared<Json>(Json::parse(*text));
-        } catch (const Json::parse_error& e) {
-            Log::Error("Scene '" + load->sceneName + "' refused: " + load->file + ": " + e.what());
+        load->data = std::make_shared<Json>();
+        if (std::string error; !ParseJson(*text, *load->data, error)) {
+            Log::Error("Scene '" + load->sceneName + "' refused: " + load->file + ": " + error);
             load->failed = true;
             asyncLoads_.erase(asyncLoads_.begin());
             return;

@@ -38,9 +38,18 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const TypeInfo* t = this; t; t = t->base) {
         for (const FieldInfo& f : t->fields) {
-            if (f.name == fieldName) {
+            if (f.name == fieldName || (!f.alias.empty() && f.alias == fieldName)) {
                 return &f;
             }
+        }
+    }
+    return nullptr;
+}
+
+const MemberInfo* StructInfo::FindMember(std::string_view memberName) const {
+    for (const MemberInfo& m : members) {
+        if (m.name == memberName) {
+            return &m;
         }
     }
     return nullptr;

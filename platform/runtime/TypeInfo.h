@@ -31,12 +31,41 @@ struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     std::function<void*(Component*)> address;
+    // A reference the component cannot work without: a scene file that leaves it empty is
+    // refused at load.
+    bool required = false;
+    // A second name files may use for it (an older name kept readable).
+    std::string alias = {};
 };
 
 struct OpInfo {
     std::string name;
     OpArgKind arg = OpArgKind::None;
     std::function<void(Component*, const OpArg&)> call;
+};
+
+// A field of a plain struct reflected as a value (see StructInfo).
+struct MemberInfo {
+    std::string name;
+    const ValueType* type = nullptr;
+    std::function<void*(void*)> address;
+    bool required = false;
+};
+
+struct MemberOpInfo {
+    std::string name;
+    OpArgKind arg = OpArgKind::None;
+    std::function<void(void*, const OpArg&)> call;
+};
+
+// The fields and operations of a plain struct (not a component) with a static Reflect
+// function. A component holding one as a field reads it from a JSON object of its fields,
+// copies it field by field, and offers its operations as "field.Operation".
+struct StructInfo {
+    std::vector<MemberInfo> members;
+    std::vector<MemberOpInfo> ops;
+
+    const MemberInfo* FindMember(std::string_view memberName) const;
 };
 
 // Everything the runtime knows of a component type: its name, base, factory, callbacks, and
@@ -122,38 +151,107 @@ template <class A> std::decay_t<A> ArgFrom(const OpArg& arg) {
 }
 } // namespace detail
 
+template <class T> const StructInfo& StructInfoOf();
+
+// A plain struct with `static void Reflect(Reflector<S>&)`, reflected as a value.
+template <class S>
+concept ReflectedStruct =
+    std::is_class_v<S> && !std::is_base_of_v<Component, S> && requires(Reflector<S> & r) {
+    S::Reflect(r);
+};
+
 // Declares a type's reflected fields and operations, in its static Reflect function:
 //   static void Reflect(Reflector<Splash>& r) { r.Field("loading", &Splash::loading); }
+// or, where the name in files is the member's own, with the macros below:
+//   CD_FIELDS(r, loading, bar);  CD_OPS(r, Play);  CD_REQUIRED_FIELDS(r, panel);
+// The same works for a plain struct of fields (Reflector<SettingsPanel>).
 template <class T> class Reflector {
+    static constexpr bool kComponent = std::is_base_of_v<Component, T>;
+    using Info = std::conditional_t<kComponent, TypeInfo, StructInfo>;
+
 public:
-    explicit Reflector(TypeInfo& info) : info_(info) {}
+    using Reflected = T;
+
+    explicit Reflector(Info& info) : info_(info) {}
 
     template <class C, class M> Reflector& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.fields.push_back(
-            FieldInfo{std::move(name), &ValueTypeOf<M>(),
-                      [member](Component* c) -> void* { return &(static_cast<T*>(c)->*member); }});
+        if constexpr (kComponent) {
+            info_.fields.push_back(
+                FieldInfo{name, &ValueTypeOf<M>(), [member](Component* c) -> void* {
+                              return &(static_cast<T*>(c)->*member);
+                          }});
+        } else {
+            info_.members.push_back(MemberInfo{name, &ValueTypeOf<M>(), [member](void* s) -> void* {
+                                                   return &(static_cast<T*>(s)->*member);
+                                               }});
+        }
+        if constexpr (ReflectedStruct<M>) {
+            for (const MemberOpInfo& op : StructInfoOf<M>().ops) {
+                AddOp(name + "." + op.name, op.arg,
+                      [member, call = op.call](T* self, const OpArg& arg) {
+                          call(&(self->*member), arg);
+                      });
+            }
+        }
+        return *this;
+    }
+
+    // Marks the field declared last as one a scene file must fill (a reference, an asset, a
+    // list or a name).
+    Reflector& Required() {
+        if constexpr (kComponent) {
+            info_.fields.back().required = true;
+        } else {
+            info_.members.back().required = true;
+        }
+        return *this;
+    }
+
+    // Lets files name the field declared last by `other` as well.
+    Reflector& Alias(std::string other)
+        requires kComponent
+    {
+        info_.fields.back().alias = std::move(other);
         return *this;
     }
 
     template <class C, class R> Reflector& Op(std::string name, R (C::*fn)()) {
-        info_.ops.push_back(
-            OpInfo{std::move(name), OpArgKind::None,
-                   [fn](Component* c, const OpArg&) { (static_cast<T*>(c)->*fn)(); }});
+        AddOp(std::move(name), OpArgKind::None, [fn](T* self, const OpArg&) { (self->*fn)(); });
         return *this;
     }
 
     template <class C, class R, class A> Reflector& Op(std::string name, R (C::*fn)(A)) {
-        info_.ops.push_back(
-            OpInfo{std::move(name), detail::ArgKindFor<A>(), [fn](Component* c, const OpArg& arg) {
-                       (static_cast<T*>(c)->*fn)(detail::ArgFrom<A>(arg));
-                   }});
+        AddOp(std::move(name), detail::ArgKindFor<A>(),
+              [fn](T* self, const OpArg& arg) { (self->*fn)(detail::ArgFrom<A>(arg)); });
         return *this;
     }
 
 private:
-    TypeInfo& info_;
+    template <class F> void AddOp(std::string name, OpArgKind kind, F call) {
+        if constexpr (kComponent) {
+            info_.ops.push_back(
+                OpInfo{std::move(name), kind,
+                       [call](Component* c, const OpArg& arg) { call(static_cast<T*>(c), arg); }});
+        } else {
+            info_.ops.push_back(
+                MemberOpInfo{std::move(name), kind,
+                             [call](void* s, const OpArg& arg) { call(static_cast<T*>(s), arg); }});
+        }
+    }
+
+    Info& info_;
 };
+
+template <class T> const StructInfo& StructInfoOf() {
+    static const StructInfo info = [] {
+        StructInfo built;
+        Reflector<T> reflector(built);
+        T::Reflect(reflector);
+        return built;
+    }();
+    return info;
+}
 
 template <class T> uint32_t DetectCallbacks() {
     uint32_t bits = 0;
@@ -193,6 +291,33 @@ template <class T> const TypeInfo& RegisterType(const char* name) {
 }
 
 } // namespace cd
+
+// A field or operation named in files as the member is named in code.
+#define CD_FIELD(r, member)                                                                        \
+    (r).Field(#member, &std::remove_reference_t<decltype(r)>::Reflected::member)
+#define CD_OP(r, fn) (r).Op(#fn, &std::remove_reference_t<decltype(r)>::Reflected::fn)
+
+// Several at once: `CD_FIELDS(r, LowText, MediumText, HighText);`
+#define CD_FIELDS(r, ...) CD_FOR_EACH_(CD_FIELD_STATEMENT_, r, __VA_ARGS__)
+#define CD_OPS(r, ...) CD_FOR_EACH_(CD_OP_STATEMENT_, r, __VA_ARGS__)
+// Fields a scene file must fill (see Reflector::Required).
+#define CD_REQUIRED_FIELDS(r, ...) CD_FOR_EACH_(CD_REQUIRED_STATEMENT_, r, __VA_ARGS__)
+
+#define CD_FIELD_STATEMENT_(r, member) CD_FIELD(r, member);
+#define CD_OP_STATEMENT_(r, fn) CD_OP(r, fn);
+#define CD_REQUIRED_STATEMENT_(r, member) CD_FIELD(r, member).Required();
+#define CD_PARENS_ ()
+#define CD_EXPAND_(...) CD_EXPAND3_(CD_EXPAND3_(CD_EXPAND3_(CD_EXPAND3_(__VA_ARGS__))))
+#define CD_EXPAND3_(...) CD_EXPAND2_(CD_EXPAND2_(CD_EXPAND2_(CD_EXPAND2_(__VA_ARGS__))))
+#define CD_EXPAND2_(...) CD_EXPAND1_(CD_EXPAND1_(CD_EXPAND1_(CD_EXPAND1_(__VA_ARGS__))))
+#define CD_EXPAND1_(...) __VA_ARGS__
+#define CD_FOR_EACH_(macro, r, ...)                                                                \
+    do {                                                                                           \
+        __VA_OPT__(CD_EXPAND_(CD_FOR_EACH_STEP_(macro, r, __VA_ARGS__)))                           \
+    } while (false)
+#define CD_FOR_EACH_STEP_(macro, r, a, ...)                                                        \
+    macro(r, a) __VA_OPT__(CD_FOR_EACH_AGAIN_ CD_PARENS_(macro, r, __VA_ARGS__))
+#define CD_FOR_EACH_AGAIN_() CD_FOR_EACH_STEP_
 
 // In the class body: `CD_COMPONENT(Splash, Component)`.
 #define CD_COMPONENT(T, Base)                                                                      \

@@ -1,8 +1,11 @@
 #include "platform/runtime/ValueType.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <limits>
+
+#include "platform/runtime/Json.h"
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Runtime.h"
@@ -10,9 +13,49 @@
 namespace cd::detail {
 namespace {
 
-std::string Describe(const Json& j) {
-    std::string text = j.dump();
-    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+// An integer or a whole number that fits an int.
+bool IntOf(const Json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        auto v = j.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            return false;
+        }
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        auto v = j.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            return false;
+        }
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!(std::floor(d) == d) || d < std::numeric_limits<int>::min() ||
+            d > std::numeric_limits<int>::max()) {
+            return false;
+        }
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+// A number that fits a float, without becoming infinite.
+bool FloatOf(const Json& j, float& out) {
+    if (!j.is_number()) {
+        return false;
+    }
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > kFloatMax) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
 }
 
 bool ReadFloats(const Json& j, float* out, int count, LoadContext& ctx, const char* what) {
@@ -22,13 +65,9 @@ bool ReadFloats(const Json& j, float* out, int count, LoadContext& ctx, const ch
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        if (!j[i].is_number()) {
-            ctx.Fail(std::string("expected a number in ") + what + ", got " + Describe(j[i]));
-            return false;
-        }
-        out[i] = j[i].get<float>();
-        if (!std::isfinite(out[i])) {
-            ctx.Fail(std::string("not a finite number in ") + what);
+        if (!FloatOf(j[i], out[i])) {
+            ctx.Fail(std::string("expected a finite number in ") + what + ", got " +
+                     Describe(j[i]));
             return false;
         }
     }
@@ -60,36 +99,34 @@ int HexDigit(char c) {
 
 } // namespace
 
+std::string Describe(const Json& j) {
+    return JsonExcerpt(j, 40);
+}
+
 void JsonToBool(bool& dst, const Json& j, LoadContext& ctx) {
     if (j.is_boolean()) {
         dst = j.get<bool>();
     } else if (j.is_number_integer()) {
-        dst = j.get<int>() != 0;
+        dst = j.get<int64_t>() != 0;
     } else {
         ctx.Fail("expected true or false, got " + Describe(j));
     }
 }
 
 void JsonToInt(int& dst, const Json& j, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-        dst = j.get<int>();
-    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-        dst = static_cast<int>(j.get<double>());
-    } else {
+    if (!IntOf(j, dst)) {
         ctx.Fail("expected an integer, got " + Describe(j));
     }
 }
 
 void JsonToFloat(float& dst, const Json& j, LoadContext& ctx) {
-    if (j.is_number() && std::isfinite(j.get<double>())) {
-        dst = j.get<float>();
-    } else {
+    if (!FloatOf(j, dst)) {
         ctx.Fail("expected a number, got " + Describe(j));
     }
 }
 
 void JsonToDouble(double& dst, const Json& j, LoadContext& ctx) {
-    if (j.is_number()) {
+    if (j.is_number() && std::isfinite(j.get<double>())) {
         dst = j.get<double>();
     } else {
         ctx.Fail("expected a number, got " + Describe(j));
@@ -155,9 +192,9 @@ void JsonToColor(Color& dst, const Json& j, LoadContext& ctx) {
 
 void JsonToEnum(int& dst, std::span<const char* const> names, const Json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        int v = j.get<int>();
-        if (v < 0 || v >= static_cast<int>(names.size())) {
-            ctx.Fail("enum value out of range: " + std::to_string(v));
+        int v = -1;
+        if (!IntOf(j, v) || v < 0 || v >= static_cast<int>(names.size())) {
+            ctx.Fail("enum value out of range: " + Describe(j));
             return;
         }
         dst = v;
@@ -198,17 +235,56 @@ const Json& JsonAt(const Json& j, size_t i) {
     return j[i];
 }
 
-void JsonToOpArg(OpArg& dst, const Json& j) {
+void JsonToOpArg(OpArg& dst, const Json& j, LoadContext& ctx) {
+    int i = 0;
+    float f = 0;
     if (j.is_boolean()) {
         dst = j.get<bool>();
-    } else if (j.is_number_integer()) {
-        dst = j.get<int>();
-    } else if (j.is_number()) {
-        dst = j.get<float>();
+    } else if (j.is_number_integer() && IntOf(j, i)) {
+        dst = i;
+    } else if (!j.is_number_integer() && FloatOf(j, f)) {
+        dst = f;
     } else if (j.is_string()) {
         dst = j.get<std::string>();
-    } else {
+    } else if (j.is_null()) {
         dst = std::monostate{};
+    } else {
+        ctx.Fail("expected an argument as true, false, a number or a string, got " + Describe(j));
+    }
+}
+
+void StructFromJson(void* dst, const StructInfo& info, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Fail("expected an object of fields, got " + Describe(j));
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const MemberInfo* m = info.FindMember(it.key());
+        ctx.EnterField(it.key());
+        if (!m) {
+            ctx.Fail("unknown field");
+        } else {
+            m->type->FromJson(m->address(dst), it.value(), ctx);
+        }
+        ctx.LeaveField();
+        if (!m) {
+            return;
+        }
+    }
+}
+
+std::string StructToText(const void* src, const StructInfo& info) {
+    std::string out = "{";
+    for (const MemberInfo& m : info.members) {
+        out += (out.size() > 1 ? ", " : "") + m.name + ": " +
+               m.type->ToText(m.address(const_cast<void*>(src)));
+    }
+    return out + "}";
+}
+
+void StructCopy(void* dst, const void* src, const StructInfo& info, const CloneMap& remap) {
+    for (const MemberInfo& m : info.members) {
+        m.type->Copy(m.address(dst), m.address(const_cast<void*>(src)), remap);
     }
 }
 

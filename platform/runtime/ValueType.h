@@ -32,6 +32,10 @@ public:
     // `assign` receives the object at `path` (null when there is none) and may reject it.
     virtual void DeferReference(std::string path,
                                 std::function<bool(GameObject*, std::string& error)> assign) = 0;
+    // A value made of named parts (a struct's members) says which part it reads, for
+    // messages ("Type.settings.LowText").
+    virtual void EnterField(std::string_view /*name*/) {}
+    virtual void LeaveField() {}
 };
 
 // Source-to-copy map of one Instantiate: references into the copied hierarchy are remapped.
@@ -58,6 +62,10 @@ public:
     virtual void* At(void* /*src*/, size_t /*i*/) const { return nullptr; }
 
     virtual bool IsReference() const { return false; }
+    // Whether the value is unset: a null reference or asset, an empty list or string.
+    virtual bool IsEmpty(const void* /*src*/) const { return false; }
+    // The members of a reflected struct (null for other values).
+    virtual const StructInfo* Struct() const { return nullptr; }
     // The live component a reference field points at (null for object references).
     virtual Component* ReferencedComponent(const void* /*src*/) const { return nullptr; }
     virtual GameObject* ReferencedObject(const void* /*src*/) const { return nullptr; }
@@ -87,7 +95,10 @@ bool JsonIsNull(const Json& j);
 bool JsonAsPath(const Json& j, std::string& path, LoadContext& ctx);
 size_t JsonArraySize(const Json& j, LoadContext& ctx);
 const Json& JsonAt(const Json& j, size_t i);
-void JsonToOpArg(OpArg& dst, const Json& j);
+// A bool, number or string; anything else (a list, an object) fails.
+void JsonToOpArg(OpArg& dst, const Json& j, LoadContext& ctx);
+// The text of a short value for messages, however large or deep the value is.
+std::string Describe(const Json& j);
 
 bool TextToBool(bool& dst, std::string_view t, std::string& error);
 bool TextToInt(int& dst, std::string_view t, std::string& error);
@@ -142,6 +153,18 @@ public:
         return nullptr;
     }
     bool IsReference() const override { return Traits::kReference; }
+    bool IsEmpty(const void* src) const override {
+        if constexpr (requires(const T& v) { Traits::IsEmpty(v); }) {
+            return Traits::IsEmpty(*static_cast<const T*>(src));
+        }
+        return false;
+    }
+    const StructInfo* Struct() const override {
+        if constexpr (ReflectedStruct<T>) {
+            return &StructInfoOf<T>();
+        }
+        return nullptr;
+    }
     Component* ReferencedComponent(const void* src) const override {
         if constexpr (requires(const T& v) { Traits::Component(v); }) {
             return Traits::Component(*static_cast<const T*>(src));
@@ -211,6 +234,7 @@ template <> struct ValueTraits<std::string> : PlainTraits<std::string> {
         detail::JsonToString(d, j, c);
     }
     static std::string ToText(const std::string& v) { return v; }
+    static bool IsEmpty(const std::string& v) { return v.empty(); }
     static bool FromText(std::string& d, std::string_view t, std::string&) {
         d = std::string(t);
         return true;
@@ -298,6 +322,7 @@ template <class E> struct ValueTraits<std::vector<E>> {
     using Element = E;
     static constexpr bool kReference = false;
     static std::string Name() { return "list of " + ValueTraits<E>::Name(); }
+    static bool IsEmpty(const std::vector<E>& v) { return v.empty(); }
     static void FromJson(std::vector<E>& d, const Json& j, LoadContext& c) {
         size_t n = detail::JsonArraySize(j, c);
         // Sized before filling: deferred references keep element addresses.
@@ -330,6 +355,7 @@ template <class E> struct ValueTraits<std::vector<E>> {
 template <> struct ValueTraits<Ref<GameObject>> {
     static constexpr bool kReference = true;
     static std::string Name() { return "GameObject"; }
+    static bool IsEmpty(const Ref<GameObject>& v) { return !v; }
     static void FromJson(Ref<GameObject>& d, const Json& j, LoadContext& c) {
         d.Reset();
         std::string path;
@@ -368,6 +394,7 @@ template <> struct ValueTraits<Ref<GameObject>> {
 template <class C> struct ValueTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, GameObject>>> {
     static constexpr bool kReference = true;
     static std::string Name() { return C::StaticType().name; }
+    static bool IsEmpty(const Ref<C>& v) { return !v; }
     static void FromJson(Ref<C>& d, const Json& j, LoadContext& c) {
         d.Reset();
         std::string path;
@@ -412,6 +439,30 @@ template <class C> struct ValueTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C
         dst.Reset(source ? static_cast<C*>(remap.Map(source)) : nullptr);
     }
     static cd::Component* Component(const Ref<C>& v) { return v.get(); }
+};
+
+namespace detail {
+void StructFromJson(void* dst, const StructInfo& info, const Json& j, LoadContext& ctx);
+std::string StructToText(const void* src, const StructInfo& info);
+void StructCopy(void* dst, const void* src, const StructInfo& info, const CloneMap& remap);
+} // namespace detail
+
+// A plain struct of reflected fields: an object of its fields in scene files, copied field by
+// field (so references inside it are remapped like any other), set in text member by member.
+template <ReflectedStruct S> struct ValueTraits<S> {
+    static constexpr bool kReference = false;
+    static std::string Name() { return "struct"; }
+    static void FromJson(S& d, const Json& j, LoadContext& c) {
+        detail::StructFromJson(&d, StructInfoOf<S>(), j, c);
+    }
+    static std::string ToText(const S& v) { return detail::StructToText(&v, StructInfoOf<S>()); }
+    static bool FromText(S&, std::string_view, std::string& e) {
+        e = "a struct is set field by field (.field)";
+        return false;
+    }
+    static void Copy(S& dst, const S& src, const CloneMap& remap) {
+        detail::StructCopy(&dst, &src, StructInfoOf<S>(), remap);
+    }
 };
 
 } // namespace cd

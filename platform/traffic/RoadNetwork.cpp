@@ -22,11 +22,7 @@ constexpr float kMarkingLift = 0.012f;
 } // namespace
 
 void RoadNetwork::Reflect(Reflector<RoadNetwork>& r) {
-    r.Field("roads", &RoadNetwork::roads)
-        .Field("turnRadius", &RoadNetwork::turnRadius)
-        .Field("buildSurfaces", &RoadNetwork::buildSurfaces)
-        .Field("surfaceMaterial", &RoadNetwork::surfaceMaterial)
-        .Field("markingMaterial", &RoadNetwork::markingMaterial);
+    CD_FIELDS(r, roads, turnRadius, buildSurfaces, surfaceMaterial, markingMaterial);
 }
 
 RoadNetwork* RoadNetwork::Current() {

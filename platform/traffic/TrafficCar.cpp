@@ -35,17 +35,8 @@ float Length(const Vector3& a, const Vector3& b) {
 } // namespace
 
 void TrafficCar::Reflect(Reflector<TrafficCar>& r) {
-    r.Field("cruiseSpeed", &TrafficCar::cruiseSpeed)
-        .Field("turnGrip", &TrafficCar::turnGrip)
-        .Field("comfortBraking", &TrafficCar::comfortBraking)
-        .Field("stopGap", &TrafficCar::stopGap)
-        .Field("timeGap", &TrafficCar::timeGap)
-        .Field("sensorRange", &TrafficCar::sensorRange)
-        .Field("sensorMask", &TrafficCar::sensorMask)
-        .Field("seed", &TrafficCar::seed)
-        .Field("laneOffset", &TrafficCar::laneOffset)
-        .Field("hits", &TrafficCar::hits)
-        .Field("waiting", &TrafficCar::waiting);
+    CD_FIELDS(r, cruiseSpeed, turnGrip, comfortBraking, stopGap, timeGap, sensorRange, sensorMask,
+              seed, laneOffset, hits, waiting);
 }
 
 // ------------------------------------------------------------------ the plan

@@ -18,15 +18,8 @@ constexpr int kAttemptsAtStart = 400;
 } // namespace
 
 void TrafficSpawner::Reflect(Reflector<TrafficSpawner>& r) {
-    r.Field("carTemplates", &TrafficSpawner::carTemplates)
-        .Field("carCount", &TrafficSpawner::carCount)
-        .Field("spawnRadius", &TrafficSpawner::spawnRadius)
-        .Field("despawnRadius", &TrafficSpawner::despawnRadius)
-        .Field("minSpawnDistance", &TrafficSpawner::minSpawnDistance)
-        .Field("carSpacing", &TrafficSpawner::carSpacing)
-        .Field("checkInterval", &TrafficSpawner::checkInterval)
-        .Field("seed", &TrafficSpawner::seed)
-        .Field("player", &TrafficSpawner::player);
+    CD_FIELDS(r, carTemplates, carCount, spawnRadius, despawnRadius, minSpawnDistance, carSpacing,
+              checkInterval, seed, player);
 }
 
 void TrafficSpawner::Awake() {

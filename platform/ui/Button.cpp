@@ -5,7 +5,7 @@ namespace cd {
 CD_REGISTER(Button)
 
 void Button::Reflect(Reflector<Button>& r) {
-    r.Field("onClick", &Button::onClick);
+    CD_FIELDS(r, onClick);
 }
 
 bool Button::Click() {

@@ -10,12 +10,8 @@ namespace cd {
 CD_REGISTER(Canvas)
 
 void Canvas::Reflect(Reflector<Canvas>& r) {
-    r.Field("renderMode", &Canvas::renderMode)
-        .Field("sortOrder", &Canvas::sortOrder)
-        .Field("uiScaleMode", &Canvas::uiScaleMode)
-        .Field("scaleFactor", &Canvas::scaleFactor)
-        .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    CD_FIELDS(r, renderMode, sortOrder, uiScaleMode, scaleFactor, referenceResolution,
+              matchWidthOrHeight);
 }
 
 float Canvas::ScaleFactor() const {

@@ -8,10 +8,7 @@ namespace cd {
 CD_REGISTER(CanvasGroup)
 
 void CanvasGroup::Reflect(Reflector<CanvasGroup>& r) {
-    r.Field("alpha", &CanvasGroup::alpha)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    CD_FIELDS(r, alpha, interactable, blocksRaycasts, ignoreParentGroups);
 }
 
 GroupState CanvasGroup::Apply(const GroupState& parents) const {

@@ -20,8 +20,7 @@ Vector2 PointerPosition() {
 CD_REGISTER(EventSystem)
 
 void EventSystem::Reflect(Reflector<EventSystem>& r) {
-    r.Field("firstSelectedGameObject", &EventSystem::firstSelectedGameObject)
-        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
+    CD_FIELDS(r, firstSelectedGameObject, sendNavigationEvents);
 }
 
 EventSystem* EventSystem::current() {

@@ -10,7 +10,7 @@ namespace cd {
 CD_REGISTER(Graphic)
 
 void Graphic::Reflect(Reflector<Graphic>& r) {
-    r.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    CD_FIELDS(r, color, raycastTarget);
 }
 
 Color Graphic::DisplayedColor() const {

@@ -5,7 +5,7 @@ namespace cd {
 CD_REGISTER(RawImage)
 
 void RawImage::Reflect(Reflector<RawImage>& r) {
-    r.Field("texture", &RawImage::texture);
+    CD_FIELDS(r, texture);
 }
 
 } // namespace cd

@@ -21,11 +21,7 @@ Rect FullScreen() {
 CD_REGISTER(RectTransform)
 
 void RectTransform::Reflect(Reflector<RectTransform>& r) {
-    r.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+    CD_FIELDS(r, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
 }
 
 RectTransform::Placement RectTransform::PlacementOf(const GameObject& object) {

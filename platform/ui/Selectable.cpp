@@ -46,16 +46,8 @@ Color Times(const Color& c, float s) {
 CD_REGISTER(Selectable)
 
 void Selectable::Reflect(Reflector<Selectable>& r) {
-    r.Field("interactable", &Selectable::interactable)
-        .Field("targetGraphic", &Selectable::targetGraphic)
-        .Field("transition", &Selectable::transition)
-        .Field("normalColor", &Selectable::normalColor)
-        .Field("highlightedColor", &Selectable::highlightedColor)
-        .Field("pressedColor", &Selectable::pressedColor)
-        .Field("selectedColor", &Selectable::selectedColor)
-        .Field("disabledColor", &Selectable::disabledColor)
-        .Field("colorMultiplier", &Selectable::colorMultiplier)
-        .Field("navigation", &Selectable::navigation);
+    CD_FIELDS(r, interactable, targetGraphic, transition, normalColor, highlightedColor,
+              pressedColor, selectedColor, disabledColor, colorMultiplier, navigation);
 }
 
 Graphic* Selectable::graphic() const {

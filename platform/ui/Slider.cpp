@@ -18,14 +18,9 @@ bool IsReversed(SliderDirection d) {
 CD_REGISTER(Slider)
 
 void Slider::Reflect(Reflector<Slider>& r) {
-    r.Field("fillRect", &Slider::fillRect)
-        .Field("handleRect", &Slider::handleRect)
-        .Field("direction", &Slider::direction)
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("value", &Slider::value_)
-        .Field("onValueChanged", &Slider::onValueChanged);
+    CD_FIELDS(r, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers);
+    r.Field("value", &Slider::value_);
+    CD_FIELDS(r, onValueChanged);
 }
 
 void Slider::OnEnable() {

@@ -5,10 +5,7 @@ namespace cd {
 CD_REGISTER(Text)
 
 void Text::Reflect(Reflector<Text>& r) {
-    r.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment)
-        .Field("bold", &Text::bold);
+    CD_FIELDS(r, text, fontSize, alignment, bold);
 }
 
 } // namespace cd

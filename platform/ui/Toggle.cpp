@@ -5,9 +5,8 @@ namespace cd {
 CD_REGISTER(Toggle)
 
 void Toggle::Reflect(Reflector<Toggle>& r) {
-    r.Field("isOn", &Toggle::isOn_)
-        .Field("checkGraphic", &Toggle::checkGraphic)
-        .Field("onValueChanged", &Toggle::onValueChanged);
+    r.Field("isOn", &Toggle::isOn_);
+    CD_FIELDS(r, checkGraphic, onValueChanged);
 }
 
 void Toggle::OnEnable() {

@@ -10,12 +10,19 @@ std::vector<std::string>& Journal() {
 }
 
 void Recorder::Reflect(Reflector<Recorder>& r) {
-    r.Field("other", &Recorder::other)
-        .Field("buddy", &Recorder::buddy)
-        .Field("list", &Recorder::list)
-        .Field("number", &Recorder::number)
-        .Op("Bump", &Recorder::Bump)
-        .Op("Add", &Recorder::Add);
+    CD_FIELDS(r, other, buddy, list, number);
+    CD_OPS(r, Bump, Add);
+}
+
+void Gauge::Reflect(Reflector<Gauge>& r) {
+    CD_FIELDS(r, needle, count);
+    CD_OP(r, Bump);
+}
+
+void Wired::Reflect(Reflector<Wired>& r) {
+    CD_REQUIRED_FIELDS(r, target);
+    CD_FIELDS(r, level, gauge);
+    CD_OPS(r, Raise);
 }
 
 void Recorder::Update() {
@@ -31,5 +38,6 @@ void Recorder::Update() {
 
 CD_REGISTER(Recorder)
 CD_REGISTER(LateOnly)
+CD_REGISTER(Wired)
 
 } // namespace cd::test

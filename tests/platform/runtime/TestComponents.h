@@ -38,6 +38,25 @@ private:
     void Note(const char* what) { Journal().push_back(gameObject()->name() + "." + what); }
 };
 
+// A plain struct reflected as a value, with a reference inside and an operation.
+struct Gauge {
+    Ref<GameObject> needle;
+    int count = 0;
+    void Bump() { ++count; }
+    static void Reflect(Reflector<Gauge>& r);
+};
+
+// Declared with the short forms; `target` must be filled by the file.
+class Wired : public Component {
+    CD_COMPONENT(Wired, Component)
+public:
+    static void Reflect(Reflector<Wired>& r);
+    Ref<GameObject> target;
+    float level = 0;
+    Gauge gauge;
+    void Raise(int by) { level += static_cast<float>(by); }
+};
+
 class LateOnly : public Component {
     CD_COMPONENT(LateOnly, Component)
 public:
