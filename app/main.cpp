@@ -9,7 +9,7 @@
 #include "platform/runtime/Log.h"
 
 #ifdef CD_HAVE_DESKTOP
-#include "platform/desktop/DesktopApp.h"
+#include "app/DesktopLaunch.h"
 #endif
 
 namespace {
@@ -32,6 +32,24 @@ struct TempDir {
         }
     }
 };
+
+// The assets the game was installed with (bin/../share/citydrive), else the ones its build
+// folder links to (build/assets, the source tree's). Neither: the build's own setting stays.
+void UseAssetsBesideExecutable() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return;
+    }
+    fs::path folder = exe.parent_path();
+    for (const fs::path& candidate :
+         {folder.parent_path() / "share" / "citydrive", folder / "assets"}) {
+        if (fs::is_directory(candidate / "scenes", ec)) {
+            cd::AssetDatabase::SetRoot(candidate);
+            return;
+        }
+    }
+}
 
 int RunHeadless(cd::Game& game, const cd::LaunchOptions& options) {
     auto frame = [&game](double dt) { game.Frame(dt); };
@@ -70,6 +88,8 @@ int main(int argc, char** argv) {
     }
     if (options->assetsDir) {
         cd::AssetDatabase::SetRoot(*options->assetsDir);
+    } else {
+        UseAssetsBesideExecutable();
     }
     TempDir temp;
     fs::path dataDir;
@@ -85,7 +105,7 @@ int main(int argc, char** argv) {
         return RunHeadless(game, *options);
     }
 #ifdef CD_HAVE_DESKTOP
-    return cd::RunDesktop(game, *options);
+    return cd::RunInWindow(game, *options);
 #else
     std::fprintf(stderr, "citydrive: this build has no desktop backend; use --headless\n");
     return 2;

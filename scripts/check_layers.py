@@ -24,7 +24,10 @@ def rules():
     game = under(*GAME)
     outside_physics = lambda path: not under("platform/physics", "bench", "tests")(path)
     outside_store = lambda path: not under("platform/store", "bench", "tests")(path)
+    platform = under("platform")
     return [
+        (platform, lambda inc, _: inc.startswith("app/"),
+         "the platform stands below the executable: app/ hands the backend its game"),
         (runtime,
          lambda inc, _: inc.startswith("platform/") and not inc.startswith("platform/runtime/"),
          "the runtime stands on no platform service (the store installs its commit hook)"),

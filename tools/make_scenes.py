@@ -70,13 +70,13 @@ def binding(target, call, arg=None):
 
 
 def button(name, label, pos, size, calls, font=26, color=BUTTON, children=None, sprite=None,
-           transition="ColorTint"):
+           transition="ColorTint", anchor=(0.5, 0.5)):
     img = {"type": "Image", "color": color}
     if sprite:
         img["sprite"] = sprite
     kids = children if children is not None else [
         text(name + "Label", label, (0, 0), size, font, BUTTON_TEXT, bold=True)]
-    return obj(name, [rect(pos, size), img,
+    return obj(name, [rect(pos, size, anchor), img,
                       {"type": "Button", "transition": transition,
                        "onClick": [binding(t, c, *a) for (t, c, *a) in calls]}], kids)
 
@@ -267,8 +267,9 @@ def loading_panel():
                active=False)
 
 
-def menu_button(name, label, pos, size, op, font=28, color=BUTTON):
-    return button(name, label, pos, size, [(M, "MainMenuHandler." + op)], font=font, color=color)
+def menu_button(name, label, pos, size, op, font=28, color=BUTTON, anchor=(0.5, 0.5)):
+    return button(name, label, pos, size, [(M, "MainMenuHandler." + op)], font=font, color=color,
+                  anchor=anchor)
 
 
 def press_bounce(node, path):
@@ -303,15 +304,17 @@ def main_panel():
         menu_button("GarageButton", "GARAGE", (0, 10), (380, 76), "Garage"),
         menu_button("SettingsButton", "SETTINGS", (0, -82), (380, 76), "Settings"),
         menu_button("AboutButton", "ABOUT", (0, -174), (380, 76), "AboutUs"),
-        menu_button("RewardedVideoButton", "WATCH AN AD", (-470, 10), (240, 76), "RewardedVideo",
-                    22),
-        menu_button("ExitButton", "QUIT", (540, 300), (160, 60), "Exit", 24),
+        # Held to the window's edges, so narrower windows (4:3) keep them on screen.
+        menu_button("RewardedVideoButton", "WATCH AN AD", (170, 10), (240, 76), "RewardedVideo",
+                    22, anchor=(0, 0.5)),
+        menu_button("ExitButton", "QUIT", (-100, -60), (160, 60), "Exit", 24, anchor=(1, 1)),
         endless_run_button(),
-        press_bounce(menu_button("ShareButton", "SHARE", (-280, -300), (240, 56), "Share", 22,
-                                 LINK), "/Canvas/MainPanel/ShareButton"),
+        # The bottom row keeps to the bottom edge, so wide windows (21:9) keep it on screen.
+        press_bounce(menu_button("ShareButton", "SHARE", (-245, 60), (220, 56), "Share", 22,
+                                 LINK, anchor=(0.5, 0)), "/Canvas/MainPanel/ShareButton"),
         more_games_button(),
-        press_bounce(menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (280, -300), (240, 56),
-                                 "PrivacyPolicy", 22, LINK),
+        press_bounce(menu_button("PrivacyPolicyButton", "PRIVACY POLICY", (245, 60), (220, 56),
+                                 "PrivacyPolicy", 22, LINK, anchor=(0.5, 0)),
                      "/Canvas/MainPanel/PrivacyPolicyButton"),
     ])
 
@@ -319,8 +322,9 @@ def main_panel():
 def endless_run_button():
     """The endless road ("Game"), reached through a fade."""
     path = "/Canvas/MainPanel/EndlessRunButton"
-    node = button("EndlessRunButton", "ENDLESS RUN", (470, 10), (240, 76),
-                  [(path, "DemoScript.GoFade")], font=22)
+    # Held to the right edge, across from the rewarded video at the left one.
+    node = button("EndlessRunButton", "ENDLESS RUN", (-170, 10), (240, 76),
+                  [(path, "DemoScript.GoFade")], font=22, anchor=(1, 0.5))
     node["components"].append({"type": "DemoScript", "scene": "Game",
                                "loadToColor": "#000000"})
     return node
@@ -329,8 +333,9 @@ def endless_run_button():
 def more_games_button():
     """More games opens the maker's store page and asks for the publisher's promotion window
     (which keeps its own cool-down)."""
-    node = press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, -300), (240, 56),
-                                    "MoreGames", 22, LINK), "/Canvas/MainPanel/MoreGamesButton")
+    node = press_bounce(menu_button("MoreGamesButton", "MORE GAMES", (0, 60), (220, 56),
+                                    "MoreGames", 22, LINK, anchor=(0.5, 0)),
+                        "/Canvas/MainPanel/MoreGamesButton")
     for c in node["components"]:
         if c["type"] == "Button":
             c["onClick"].append(binding("/CrossPromo", "CrossPromo.Interstitial"))
@@ -417,6 +422,7 @@ def main_menu():
         loading_panel(),
     ])
     S = "/Canvas/RateUsPanel/Card/Stars/"
+    add_click_sound(ui)
     write("MainMenu", [
         ui,
         obj("Menu", [
@@ -438,6 +444,9 @@ def main_menu():
              "Stars": [S + "Star%d" % (i + 1) for i in range(5)]},
         ]),
         event_system(),
+        obj("MenuMusic", [{"type": "AudioSource", "clip": "MusicMenu", "loop": True,
+                           "playOnAwake": True, "volume": 0.6}]),
+        obj("ClickSound", [{"type": "AudioSource", "clip": "Click", "playOnAwake": False}]),
         obj("SelfCrossPromo", [{"type": "SelfCrossPromotionHandler", "logOn": False,
                                 "configFileUrl": build_setting("SelfCrossPromoConfigUrl"),
                                 "PromoImage": "/Canvas/MoreApps/PromoImage",
@@ -446,6 +455,15 @@ def main_menu():
         # The menu's own entry to the promotion window, for its buttons to call.
         obj("CrossPromo", [{"type": "CrossPromo"}]),
     ])
+
+
+def add_click_sound(node):
+    """Every button of the menu clicks: its first listener plays the shared click sound."""
+    for c in node.get("components", []):
+        if c["type"] == "Button":
+            c.setdefault("onClick", []).insert(0, binding("/ClickSound", "AudioSource.Play"))
+    for child in node.get("children", []):
+        add_click_sound(child)
 
 
 def write_png(path, width, height, pixel):

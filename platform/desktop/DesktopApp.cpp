@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopApp.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,18 +9,24 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include "app/ScenarioRunner.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/desktop/AdScreen.h"
 #include "platform/desktop/GlHeaders.h"
 #include "platform/desktop/InputRouter.h"
 #include "platform/desktop/MixerAudioBackend.h"
+#include "platform/desktop/PlayerKeys.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiPainter.h"
+#include "platform/desktop/WebLinks.h"
+#include "platform/driving/DrivingCamera.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/share/NativeShare.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Selectable.h"
 
 namespace cd {
 namespace {
@@ -35,20 +42,6 @@ double MsSince(double start) {
     return (NowSeconds() - start) * 1000.0;
 }
 
-// Scenario scripts save their pictures where the test asks: `screenshot FILE`, relative to the
-// working folder. Headless the command passes without writing; in a window it writes the PNG.
-std::string ScreenshotCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
-    if (auto usage = scenario::NeedArgs(line, 1, "screenshot FILE"); !usage.empty()) {
-        return usage;
-    }
-    DesktopApp* app = DesktopApp::Active();
-    if (!app) {
-        return "";
-    }
-    std::string error;
-    return app->SaveScreenshot(line.args[0], error) ? "" : error;
-}
-
 void StyleOverlay() {
     ImGuiStyle& style = ImGui::GetStyle();
     ImGui::StyleColorsDark(&style);
@@ -61,7 +54,7 @@ void StyleOverlay() {
 
 } // namespace
 
-int RunDesktop(Game& game, const LaunchOptions& options) {
+int RunDesktop(DesktopGame& game, const DesktopOptions& options) {
     DesktopApp app(game, options);
     std::string error;
     if (!app.Open(error)) {
@@ -75,7 +68,7 @@ DesktopApp* DesktopApp::Active() {
     return activeApp;
 }
 
-DesktopApp::DesktopApp(Game& game, const LaunchOptions& options)
+DesktopApp::DesktopApp(DesktopGame& game, const DesktopOptions& options)
     : game_(game), options_(options), scripted_(options.script.has_value()),
       pacer_(options.fpsCap) {}
 
@@ -87,6 +80,7 @@ DesktopApp::~DesktopApp() {
     game_.Shutdown();
     AudioSystem::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);
+    NativeShare::SetShareSheet(nullptr);
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -119,7 +113,6 @@ bool DesktopApp::Open(std::string& error) {
     InstallServices();
     SyncScreen();
     activeApp = this;
-    ScenarioRunner::Register("screenshot", ScreenshotCommand);
     return true;
 }
 
@@ -149,12 +142,66 @@ void DesktopApp::InstallServices() {
     }
     if (!scripted_) {
         // A scenario records the addresses it opens; only a player's run opens a browser.
-        Application::SetUrlOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) {
-                Log::Warning("Cannot open " + url + ": " + SDL_GetError());
+        Application::SetUrlOpener([this](const std::string& url) {
+            if (std::string notice = WebLinks::Open(url); !notice.empty()) {
+                ShowNotice(notice);
             }
         });
     }
+    NativeShare::SetShareSheet(
+        [this](const std::string& text) { ShowNotice(WebLinks::CopyToClipboard(text)); });
+}
+
+DesktopApp::DrawFigures DesktopApp::drawFigures() const {
+    const SceneRenderer::Counters& c = renderer_->counters();
+    return {c.drawCalls, c.shadowCalls, c.drawn, c.culled};
+}
+
+void DesktopApp::Resize(int width, int height) {
+    float ratio = window_.PixelRatio();
+    SDL_SetWindowFullscreen(window_.handle(), 0);
+    SDL_SetWindowSize(window_.handle(), static_cast<int>(std::lround(width / ratio)),
+                      static_cast<int>(std::lround(height / ratio)));
+    SyncScreen();
+}
+
+int DesktopApp::VoiceCount() const {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend());
+    return silent_ || !mixer ? -1 : static_cast<int>(mixer->VoiceCount());
+}
+
+void DesktopApp::ShowNotice(const std::string& text) {
+    notice_ = text;
+    noticeLeft_ = kNoticeSeconds;
+    Log::Info("Notice: " + text);
+}
+
+void DesktopApp::DrawNotice(int width, int height) {
+    if (notice().empty()) {
+        return;
+    }
+    // A dark pill near the bottom of the window, over everything else.
+    float ratio = window_.PixelRatio();
+    float fontSize = std::clamp(static_cast<float>(std::min(width, height)) * 0.035f, 16.0f, 40.0f);
+    ImFont* font = fonts_.Pick(fontSize, true);
+    if (!font) {
+        font = ImGui::GetFont();
+    }
+    ImVec2 size = font->CalcTextSizeA(fontSize, 1e9f, 0, notice_.c_str());
+    float padX = fontSize, padY = fontSize * 0.5f;
+    float centreX = width * 0.5f, bottom = height * 0.86f;
+    ImVec2 min(centreX - size.x * 0.5f - padX, bottom - size.y - 2 * padY);
+    ImVec2 max(centreX + size.x * 0.5f + padX, bottom);
+    auto scaled = [ratio](ImVec2 v) { return ImVec2(v.x / ratio, v.y / ratio); };
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    list.AddRectFilled(scaled(min), scaled(max), IM_COL32(245, 246, 250, 240), (max.y - min.y) / 2);
+    list.AddText(font, fontSize / ratio, scaled(ImVec2(min.x + padX, min.y + padY)),
+                 IM_COL32(20, 24, 32, 255), notice_.c_str());
+}
+
+const std::string& DesktopApp::notice() const {
+    static const std::string none;
+    return noticeLeft_ > 0 ? notice_ : none;
 }
 
 int DesktopApp::RunGame() {
@@ -173,18 +220,19 @@ int DesktopApp::RunGame() {
 
 int DesktopApp::RunScenario(const std::filesystem::path& script) {
     // The runner steps the game by its own fixed delta; each step is also shown.
-    ScenarioRunner runner(game_, [this](double delta) {
+    return game_.RunScript(script, [this](double delta) {
         PlayFrame(delta);
         if (quit_) {
             // Closing the window ends the scenario: the remaining lines fail as not running.
             game_.Shutdown();
         }
     });
-    return runner.RunFile(script);
 }
 
 void DesktopApp::PlayFrame(double delta) {
     stats_.frame.Add(static_cast<float>(delta * 1000));
+    // Frame time, not the game's: a notice goes away while the game is paused too.
+    noticeLeft_ -= delta;
     PumpEvents();
     if (quit_ || !game_.Running()) {
         return;
@@ -251,12 +299,21 @@ void DesktopApp::HandleEvent(const SDL_Event& event) {
         HandleWindowEvent(event);
         return;
     }
-    if (HandleBackendKey(event) || scripted_) {
+    bool fromScript = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                      event.key.windowID == kScriptKeyWindow;
+    if ((!scripted_ || fromScript) && HandleAdEvent(event)) {
+        // A full-screen advertisement is modal: nothing reaches the game behind it.
+        return;
+    }
+    if (HandleBackendKey(event) || (scripted_ && !fromScript)) {
         // A scenario plays the game through its own commands; stray devices stay out of it.
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
     bool overlay = overlay_.visible();
+    if (!(overlay && io.WantCaptureKeyboard) && HandleFocusKey(event)) {
+        return;
+    }
     input_->Handle(event, overlay && io.WantCaptureMouse, overlay && io.WantCaptureKeyboard);
 }
 
@@ -296,26 +353,98 @@ void DesktopApp::NotifyPaused(bool paused) {
 }
 
 bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        // A gamepad's B (or Start) is the back key and its Y the camera key, as on the keyboard;
+        // the buttons still reach the game as well.
+        std::string what;
+        uint8_t button = event.cbutton.button;
+        if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_START) {
+            bool pressed = PlayerKeys::PressBack(what);
+            Log::Info(std::string(pressed ? "Back pressed " : "Back: ") + what);
+        } else if (button == SDL_CONTROLLER_BUTTON_Y && PlayerKeys::CycleCamera(what)) {
+            Log::Info("Camera mode " + what);
+        }
+        return false;
+    }
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return false;
     }
     SDL_Keycode key = event.key.keysym.sym;
     bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-    bool backendKey =
-        key == SDLK_F1 || key == SDLK_F12 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+    bool backendKey = key == SDLK_F1 || key == SDLK_F12 || key == SDLK_ESCAPE || key == SDLK_c ||
+                      (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
     if (!backendKey) {
         return false;
     }
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        std::string what;
         if (key == SDLK_F1) {
             overlay_.Toggle();
         } else if (key == SDLK_F12) {
             screenshotRequested_ = true;
+        } else if (key == SDLK_ESCAPE) {
+            bool pressed = PlayerKeys::PressBack(what);
+            Log::Info(std::string(pressed ? "Esc pressed " : "Esc: ") + what);
+        } else if (key == SDLK_c) {
+            if (PlayerKeys::CycleCamera(what)) {
+                Log::Info("Camera mode " + what);
+            }
         } else {
             window_.ToggleFullscreen();
         }
     }
     return true;
+}
+
+bool DesktopApp::HandleAdEvent(const SDL_Event& event) {
+    float ratio = window_.PixelRatio();
+    float x = 0, y = 0;
+    if (event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEBUTTONDOWN) {
+        x = static_cast<float>(event.button.x) * ratio;
+        y = static_cast<float>(event.button.y) * ratio;
+    }
+    return AdScreen::Handle(event, static_cast<float>(window_.PixelWidth()),
+                            static_cast<float>(window_.PixelHeight()), x, y);
+}
+
+bool DesktopApp::HandleFocusKey(const SDL_Event& event) {
+    bool navigation = false;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_TAB) {
+            PlayerKeys::CycleFocus((event.key.keysym.mod & KMOD_SHIFT) != 0);
+            return true;
+        }
+        navigation = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT ||
+                     key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        uint8_t b = event.cbutton.button;
+        navigation = b == SDL_CONTROLLER_BUTTON_DPAD_UP || b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
+                     b == SDL_CONTROLLER_BUTTON_DPAD_LEFT ||
+                     b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT || b == SDL_CONTROLLER_BUTTON_A;
+    }
+    // While the car is driven the arrows steer; the HUD's buttons take no focus until the
+    // game stands still (the pause menu).
+    DrivingCamera* camera = DrivingCamera::Current();
+    bool driving = camera && camera->isActiveAndEnabled() && game_.runtime().clock().timeScale > 0;
+    return navigation && !driving && !Selectable::AllUsable().empty() && !PlayerKeys::EnsureFocus();
+}
+
+bool DesktopApp::KnowsKey(const std::string& keyName) {
+    return SDL_GetKeyFromName(keyName.c_str()) != SDLK_UNKNOWN;
+}
+
+void DesktopApp::PushKey(const std::string& keyName) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    event.key.windowID = kScriptKeyWindow;
+    event.key.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
 }
 
 void DesktopApp::SyncScreen() {
@@ -340,12 +469,15 @@ void DesktopApp::DrawFrame() {
             widgets.VtxBuffer[i].pos.y /= ratio;
         }
     }
+    adScreen_.Paint(widgets, static_cast<float>(width), static_cast<float>(height), ratio);
     const SceneRenderer::Counters& counters = renderer_->counters();
-    DevOverlay::Extras extras{counters.drawn, counters.culled, 0, silent_};
+    DevOverlay::Extras extras{
+        counters.drawn, counters.culled, counters.drawCalls, counters.shadowCalls, 0, silent_};
     if (auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend())) {
         extras.voices = mixer->VoiceCount();
     }
     overlay_.Draw(game_.runtime(), stats_, extras);
+    DrawNotice(width, height);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (game_.runtime().clock().frameCount % 120 == 0) {

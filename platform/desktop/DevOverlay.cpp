@@ -148,6 +148,15 @@ void DevOverlay::DrawField(Component& component, const FieldInfo& field) {
     ImGui::PopID();
 }
 
+std::string DevOverlay::QualityLabel(const QualityLevel& level) {
+    // The settings screens' name first: a player reporting "High" finds it here.
+    if (level.menuName.empty()) {
+        return level.name + " (no menu button)";
+    }
+    return level.menuName == level.name ? level.name
+                                        : level.menuName + " (" + level.name + " preset)";
+}
+
 void DevOverlay::DrawPerformance(Runtime& runtime, const FrameStats& stats, const Extras& extras) {
     ImGui::SetNextWindowPos(ImVec2(750, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(380, 420), ImGuiCond_FirstUseEver);
@@ -159,6 +168,7 @@ void DevOverlay::DrawPerformance(Runtime& runtime, const FrameStats& stats, cons
         Graph("update", stats.update, 20);
         Graph("fixed steps", stats.physics, 10);
         Graph("drawing", stats.draw, 30);
+        ImGui::Text("draw calls %d (shadow %d)", extras.drawCalls, extras.shadowCalls);
         ImGui::Text("meshes drawn %d, culled %d", extras.drawn, extras.culled);
         if (extras.silent) {
             ImGui::TextUnformatted("sound: no audio device");
@@ -166,12 +176,13 @@ void DevOverlay::DrawPerformance(Runtime& runtime, const FrameStats& stats, cons
             ImGui::Text("sound: %zu voices", extras.voices);
         }
         int level = QualitySettings::GetQualityLevel();
-        std::vector<std::string> names = QualitySettings::names();
-        if (ImGui::BeginCombo("quality", level >= 0 && level < static_cast<int>(names.size())
-                                             ? names[level].c_str()
-                                             : "?")) {
-            for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-                if (ImGui::Selectable(names[i].c_str(), i == level)) {
+        const std::vector<QualityLevel>& levels = QualitySettings::levels();
+        std::string shown = level >= 0 && level < static_cast<int>(levels.size())
+                                ? QualityLabel(levels[level])
+                                : "?";
+        if (ImGui::BeginCombo("quality", shown.c_str())) {
+            for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+                if (ImGui::Selectable(QualityLabel(levels[i]).c_str(), i == level)) {
                     QualitySettings::SetQualityLevel(i, true);
                 }
             }

@@ -19,7 +19,11 @@ std::string DeviceNames::Key(int sdlKeycode) {
         break;
     }
     if (sdlKeycode >= SDLK_KP_1 && sdlKeycode <= SDLK_KP_9) {
-        return "[" + std::to_string(sdlKeycode - SDLK_KP_1 + 1) + "]";
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of +.
+        std::string name = "[";
+        name += std::to_string(sdlKeycode - SDLK_KP_1 + 1);
+        name += ']';
+        return name;
     }
     if (sdlKeycode == SDLK_KP_0) {
         return "[0]";
@@ -33,7 +37,9 @@ std::string DeviceNames::Key(int sdlKeycode) {
 }
 
 std::vector<std::string> DeviceNames::GamepadButton(int sdlButton) {
-    std::vector<std::string> keys = {"joystick button " + std::to_string(sdlButton)};
+    std::string button = "joystick button ";
+    button += std::to_string(sdlButton);
+    std::vector<std::string> keys = {button};
     switch (sdlButton) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_START:

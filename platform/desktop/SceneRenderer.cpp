@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 
 #include "platform/desktop/GlHeaders.h"
+#include "platform/desktop/Matrices.h"
 #include "platform/desktop/MeshCache.h"
 #include "platform/desktop/ShaderSources.h"
 #include "platform/desktop/TextureCache.h"
@@ -27,9 +31,15 @@ constexpr float kGroundBounce = 0.2f;
 constexpr int kMainTextureUnit = 0;
 constexpr int kShadowUnit = 1;
 constexpr int kProjectorUnit = 2;
+// The instance attributes follow the mesh's position, normal and uv (locations 0 to 2).
+constexpr int kFirstInstanceAttribute = 3;
+// Casters smaller than this many shadow texels are left out of the shadow.
+constexpr float kSmallestCasterTexels = 3;
+// The haze before the draw distance starts at this share of it.
+constexpr float kHazeStart = 0.45f;
 
-Mat4 WorldMatrix(const Transform& t) {
-    Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+glm::mat4 WorldMatrix(const Transform& t) {
+    glm::mat4 local = PoseMatrix(t.localPosition(), t.localRotation(), t.localScale());
     return t.parent() ? WorldMatrix(*t.parent()) * local : local;
 }
 
@@ -92,23 +102,55 @@ int FogModeCode() {
     }
 }
 
+float FloatOr(const Material& m, std::string_view property, float fallback) {
+    return m.floats().count(property) ? m.GetFloat(property) : fallback;
+}
+
+glm::mat4 Projection(bool orthographic, float size, float fov, float aspect, float nearPlane,
+                     float farPlane) {
+    if (orthographic) {
+        return glm::ortho(-size * aspect, size * aspect, -size, size, nearPlane, farPlane);
+    }
+    return glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane);
+}
+
 } // namespace
 
 SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &screenVao_);
+    glDeleteBuffers(1, &instanceBuffer_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !sky_.Build("sky", shaders::kScreenVertex, shaders::kSkyFragment, error) ||
-        !blend_.Build("blend", shaders::kScreenVertex, shaders::kBlendFragment, error)) {
+        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error)) {
         return false;
     }
     // Core profile draws need a vertex array even when the vertices come from gl_VertexID.
     glGenVertexArrays(1, &screenVao_);
+    glGenBuffers(1, &instanceBuffer_);
     shadows_.Ensure(1024);
     return true;
+}
+
+void SceneRenderer::Prepare() {
+    entries_.clear();
+    for (MeshRenderer* renderer : LiveComponents<MeshRenderer>()) {
+        const GpuMesh* gpu = renderer->mesh ? meshes_.Get(renderer->mesh) : nullptr;
+        if (!gpu) {
+            continue;
+        }
+        Material* material = renderer->sharedMaterials.empty() || !renderer->sharedMaterials[0]
+                                 ? DefaultMaterial().get()
+                                 : renderer->sharedMaterials[0].get();
+        Entry entry{renderer, gpu, material, renderer->bounds(), {}};
+        glm::mat4 model = WorldMatrix(renderer->transform());
+        glm::mat3 normal = NormalMatrix(model);
+        std::copy_n(glm::value_ptr(model), 16, entry.instance.begin());
+        std::copy_n(glm::value_ptr(normal), 9, entry.instance.begin() + 16);
+        entries_.push_back(entry);
+    }
 }
 
 std::vector<Camera*> SceneRenderer::CamerasInOrder() const {
@@ -129,73 +171,149 @@ SceneRenderer::View SceneRenderer::MakeView(const Camera& camera,
         std::min(camera.farClipPlane, std::max(quality.drawDistance, camera.nearClipPlane * 2));
     float aspect =
         static_cast<float>(targets_.width()) / static_cast<float>(std::max(1, targets_.height()));
-    Mat4 projection =
-        camera.orthographic
-            ? Mat4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize,
-                                 camera.nearClipPlane, farPlane)
-            : Mat4::Perspective(camera.fieldOfView, aspect, camera.nearClipPlane, farPlane);
-    return {&camera, projection * Mat4(camera.ViewMatrix()), camera.transform().position(),
-            farPlane};
+    glm::mat4 projection = Projection(camera.orthographic, camera.orthographicSize,
+                                      camera.fieldOfView, aspect, camera.nearClipPlane, farPlane);
+    glm::mat4 viewProj =
+        projection * EyeMatrix(camera.transform().position(), camera.transform().rotation());
+    return {&camera, viewProj, camera.transform().position(), farPlane, FrustumOf(viewProj)};
 }
 
 void SceneRenderer::Collect(const View& view, std::vector<Item>& opaque,
                             std::vector<Item>& transparent) {
-    for (MeshRenderer* renderer : LiveComponents<MeshRenderer>()) {
-        if (!renderer->mesh ||
-            !(view.camera->cullingMask & (1 << renderer->gameObject()->layer()))) {
+    for (const Entry& entry : entries_) {
+        const GameObject* object = entry.renderer->gameObject();
+        if (!(view.camera->cullingMask & (1 << object->layer()))) {
             continue;
         }
-        Bounds box = renderer->bounds();
-        float distance = DistanceToBox(view.position, box);
-        if (distance > view.farPlane || !view.camera->IsVisible(box)) {
+        if (!view.frustum.Intersects(entry.bounds)) {
             ++counters_.culled;
             continue;
         }
-        Material* material = renderer->sharedMaterials.empty() || !renderer->sharedMaterials[0]
-                                 ? DefaultMaterial().get()
-                                 : renderer->sharedMaterials[0].get();
-        Item item{renderer, material, WorldMatrix(renderer->transform()), distance};
-        (IsTransparent(*material) ? transparent : opaque).push_back(item);
+        bool projected = projector_ && !(projector_->ignoreLayers & (1 << object->layer()));
+        Item item{&entry, DistanceToBox(view.position, entry.bounds), projected};
+        (IsTransparent(*entry.material) ? transparent : opaque).push_back(item);
     }
-    // Near to far saves shading hidden pixels; see-through surfaces blend far to near.
-    std::sort(opaque.begin(), opaque.end(),
-              [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    // See-through surfaces blend far to near.
     std::sort(transparent.begin(), transparent.end(),
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
 }
 
+std::vector<SceneRenderer::Batch> SceneRenderer::MakeBatches(std::vector<Item>& items,
+                                                             bool sortByKey) {
+    auto key = [](const Item& i) {
+        return std::make_tuple(i.entry->gpu, i.entry->material, i.projected,
+                               i.entry->renderer->receiveShadows);
+    };
+    if (sortByKey) {
+        std::sort(items.begin(), items.end(),
+                  [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    }
+    std::vector<Batch> batches;
+    for (const Item& item : items) {
+        if (batches.empty() ||
+            key(item) != std::make_tuple(batches.back().gpu, batches.back().material,
+                                         batches.back().projected, batches.back().receiveShadows)) {
+            batches.push_back({item.entry->gpu, item.entry->material, item.projected,
+                               item.entry->renderer->receiveShadows,
+                               instanceData_.size() / kInstanceFloats, 0, item.distance});
+        }
+        Batch& batch = batches.back();
+        ++batch.count;
+        batch.nearest = std::min(batch.nearest, item.distance);
+        instanceData_.insert(instanceData_.end(), item.entry->instance.begin(),
+                             item.entry->instance.end());
+    }
+    return batches;
+}
+
+void SceneRenderer::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // A fresh store each time: the driver need not wait for the draws still reading the old.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::BindInstances(const GpuMesh& gpu, size_t firstInstance, bool withNormals) {
+    glBindVertexArray(gpu.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    size_t base = firstInstance * kInstanceFloats * sizeof(float);
+    // The pose as four columns, then the normals' matrix as three.
+    int columns = withNormals ? 7 : 4;
+    for (int c = 0; c < columns; ++c) {
+        int location = kFirstInstanceAttribute + c;
+        size_t offset = base + (c < 4 ? c * 4 : 16 + (c - 4) * 3) * sizeof(float);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+        glVertexAttribDivisor(location, 1);
+    }
+    for (int c = columns; c < 7; ++c) {
+        glDisableVertexAttribArray(kFirstInstanceAttribute + c);
+    }
+}
+
 void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
                                 const QualityLevel& quality) {
-    shadows_.Ensure(quality.shadowDistance >= 100 ? 2048 : 1024);
+    shadows_.Ensure(std::max(256, quality.shadowResolution));
     shadows_.Begin(sun, camera, quality.shadowDistance);
+    // A caster a few texels across draws a speck the filtering smooths away: handles, lamps
+    // and badges cost a draw call each for nothing.
+    float smallest = kSmallestCasterTexels * shadows_.texelSize();
+    std::vector<Item> casters;
+    for (const Entry& entry : entries_) {
+        const Vector3& e = entry.bounds.extents;
+        bool visible = 2 * std::max({e.x, e.y, e.z}) >= smallest;
+        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds)) {
+            casters.push_back({&entry, 0, false});
+        }
+    }
+    // The depth picture needs only the shapes: one call per mesh, whatever the materials.
+    std::sort(casters.begin(), casters.end(),
+              [](const Item& a, const Item& b) { return a.entry->gpu < b.entry->gpu; });
+    instanceData_.clear();
+    struct Run {
+        const GpuMesh* gpu;
+        size_t first;
+        int count;
+    };
+    std::vector<Run> runs;
+    for (const Item& caster : casters) {
+        if (runs.empty() || runs.back().gpu != caster.entry->gpu) {
+            runs.push_back({caster.entry->gpu, instanceData_.size() / kInstanceFloats, 0});
+        }
+        ++runs.back().count;
+        instanceData_.insert(instanceData_.end(), caster.entry->instance.begin(),
+                             caster.entry->instance.end());
+    }
+    UploadInstances();
     depth_.Use();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    int location = depth_.Uniform("uLightModelViewProj");
-    Vector3 eye = camera.transform().position();
-    for (MeshRenderer* renderer : LiveComponents<MeshRenderer>()) {
-        if (!renderer->castShadows || !renderer->mesh ||
-            DistanceToBox(eye, renderer->bounds()) > quality.shadowDistance * 1.5f) {
-            continue;
-        }
-        const GpuMesh* gpu = meshes_.Get(renderer->mesh);
-        if (!gpu) {
-            continue;
-        }
-        Mat4 mvp = shadows_.lightViewProj() * WorldMatrix(renderer->transform());
-        glUniformMatrix4fv(location, 1, GL_FALSE, mvp.data());
-        glBindVertexArray(gpu->vertexArray);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    // Only faces turned away from the sun go into the map: closed shapes still cast, their lit
+    // sides do not shadow themselves, and open sheets such as the ground draw nothing here. No
+    // polygon offset: it would push steep back faces past the ground they stand on.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
+    glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(shadows_.lightViewProj()));
+    for (const Run& run : runs) {
+        BindInstances(*run.gpu, run.first, false);
+        glDrawElementsInstanced(GL_TRIANGLES, run.gpu->indexCount, GL_UNSIGNED_INT, nullptr,
+                                run.count);
+        ++counters_.drawCalls;
+        ++counters_.shadowCalls;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     shadows_.End();
 }
 
 void SceneRenderer::Render(int windowWidth, int windowHeight) {
     counters_ = {};
+    skyOn_ = false;
     std::vector<Camera*> cameras = CamerasInOrder();
     if (cameras.empty()) {
         // Screens made of widgets only: the widgets cover what is here.
@@ -212,6 +330,7 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     if (targets_.Ensure(width, height, quality.antiAliasing)) {
         blurPrimed_ = false;
     }
+    Prepare();
 
     Light* sun = nullptr;
     for (Light* light : LiveComponents<Light>()) {
@@ -222,7 +341,9 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     }
     shadowsDrawn_ =
         sun && quality.shadows && sun->shadows != LightShadows::None && quality.shadowDistance > 0;
-    shadowTaps_ = !shadowsDrawn_ ? 0 : sun->shadows == LightShadows::Soft ? 9 : 1;
+    shadowTaps_ = !shadowsDrawn_                                              ? 0
+                  : sun->shadows == LightShadows::Soft && quality.softShadows ? 4
+                                                                              : 1;
     if (shadowsDrawn_) {
         DrawShadows(*sun, *cameras.front(), quality);
     }
@@ -230,9 +351,20 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     SetProjector();
     for (size_t i = 0; i < cameras.size(); ++i) {
         View view = MakeView(*cameras[i], quality);
-        ClearFor(*cameras[i], view, i == 0);
+        if (ClearFor(*cameras[i], i == 0)) {
+            skyView_ = view.viewProj;
+            skyOn_ = true;
+        }
         std::vector<Item> opaque, transparent;
         Collect(view, opaque, transparent);
+        instanceData_.clear();
+        std::vector<Batch> solid = MakeBatches(opaque, true);
+        std::vector<Batch> blended = MakeBatches(transparent, false);
+        UploadInstances();
+        // Near to far saves shading hidden pixels.
+        std::sort(solid.begin(), solid.end(),
+                  [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+        counters_.drawn += static_cast<int>(opaque.size() + transparent.size());
         SetFrameUniforms(view, sun, quality);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
@@ -241,28 +373,37 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
         glCullFace(GL_BACK);
         // Our meshes wind their front faces clockwise as seen from the front.
         glFrontFace(GL_CW);
-        DrawItems(opaque);
+        glUniform1i(lit_.Uniform("uOpaque"), 1);
+        DrawBatches(solid);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Colour blends as usual; coverage adds up, so the sky shows behind the glass as much
+        // as the glass lets it.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawItems(transparent);
+        glUniform1i(lit_.Uniform("uOpaque"), 0);
+        DrawBatches(blended);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     unsigned frame = targets_.Resolve();
-    frame = ApplyMotionBlur(*cameras.front(), frame);
-    Present(frame, windowWidth, windowHeight);
+    bool blurred = false;
+    frame = ApplyMotionBlur(*cameras.front(), frame, sun, blurred);
+    Present(frame, windowWidth, windowHeight, sun, !blurred);
 }
 
-void SceneRenderer::ClearFor(const Camera& camera, const View& view, bool first) {
+bool SceneRenderer::ClearFor(const Camera& camera, bool first) {
+    hazeColor_ = RenderSettings::skyHorizonColor;
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(view);
-        break;
+        // Uncovered: the frame's last pass puts the sky there.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return true;
     case CameraClearFlags::SolidColor:
+        // The far haze melts into the colour behind it.
+        hazeColor_ = camera.backgroundColor;
         glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
                      1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -279,27 +420,28 @@ void SceneRenderer::ClearFor(const Camera& camera, const View& view, bool first)
         }
         break;
     }
+    return false;
 }
 
-void SceneRenderer::DrawSky(const View& view) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    sky_.Use();
-    glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, view.viewProj.Inverse().data());
-    SetColor3(sky_.Uniform("uTop"), RenderSettings::skyTopColor);
-    SetColor3(sky_.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
-    SetColor3(sky_.Uniform("uGround"), RenderSettings::skyGroundColor);
-    SetColor3(sky_.Uniform("uFogColor"), RenderSettings::fogColor);
-    glUniform1f(sky_.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
-    glBindVertexArray(screenVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
+void SceneRenderer::SetSkyUniforms(const Light* sun, bool on) {
+    glUniform1i(blend_.Uniform("uSkyOn"), on && skyOn_ ? 1 : 0);
+    glUniformMatrix4fv(blend_.Uniform("uInvViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(skyView_)));
+    SetColor3(blend_.Uniform("uTop"), RenderSettings::skyTopColor);
+    SetColor3(blend_.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
+    SetColor3(blend_.Uniform("uGround"), RenderSettings::skyGroundColor);
+    SetColor3(blend_.Uniform("uFogColor"), RenderSettings::fogColor);
+    glUniform1f(blend_.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
+    Vector3 toSun = sun ? -sun->transform().forward() : Vector3(0, -1, 0);
+    glUniform3f(blend_.Uniform("uToSun"), toSun.x, toSun.y, toSun.z);
+    SetColor3(blend_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
+              sun ? std::min(sun->intensity, 1.5f) : 0.0f);
 }
 
 void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
                                      const QualityLevel& quality) {
     lit_.Use();
-    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.data());
+    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3f(lit_.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
     Vector3 sunDir = sun ? sun->transform().forward() : Vector3(0, -1, 0);
     glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
@@ -315,11 +457,13 @@ void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
     SetColor3(lit_.Uniform("uFogColor"), RenderSettings::fogColor);
     glUniform3f(lit_.Uniform("uFogParams"), RenderSettings::fogDensity,
                 RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+    SetColor3(lit_.Uniform("uHazeColor"), hazeColor_);
+    glUniform2f(lit_.Uniform("uHaze"), view.farPlane * kHazeStart, view.farPlane);
     glUniform1i(lit_.Uniform("uMainTex"), kMainTextureUnit);
     glUniform1i(lit_.Uniform("uShadowMap"), kShadowUnit);
     glUniform1i(lit_.Uniform("uProjectorTex"), kProjectorUnit);
-    Mat4 shadowMatrix = shadowsDrawn_ ? shadows_.lightViewProj() : Mat4();
-    glUniformMatrix4fv(lit_.Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.data());
+    glm::mat4 shadowMatrix = shadowsDrawn_ ? shadows_.lightViewProj() : glm::mat4(1);
+    glUniformMatrix4fv(lit_.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit_.Uniform("uShadowStrength"), sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
     glUniform1f(lit_.Uniform("uShadowTexel"), shadows_.size() ? 1.0f / shadows_.size() : 0);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -371,15 +515,12 @@ void SceneRenderer::SetProjector() {
         }
     }
     lit_.Use();
-    Mat4 matrix;
+    glm::mat4 matrix(1);
     if (projector_) {
         const Projector& p = *projector_;
-        Mat4 projection =
-            p.orthographic
-                ? Mat4::Orthographic(p.orthographicSize * p.aspectRatio, p.orthographicSize,
-                                     p.nearClipPlane, p.farClipPlane)
-                : Mat4::Perspective(p.fieldOfView, p.aspectRatio, p.nearClipPlane, p.farClipPlane);
-        matrix = projection * Mat4::View(p.transform().position(), p.transform().rotation());
+        matrix = Projection(p.orthographic, p.orthographicSize, p.fieldOfView, p.aspectRatio,
+                            p.nearClipPlane, p.farClipPlane) *
+                 EyeMatrix(p.transform().position(), p.transform().rotation());
         glActiveTexture(GL_TEXTURE0 + kProjectorUnit);
         unsigned texture = textures_.Get(p.material->mainTexture());
         glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
@@ -387,48 +528,43 @@ void SceneRenderer::SetProjector() {
         glUniform4f(lit_.Uniform("uProjectorColor"), tint.r, tint.g, tint.b, tint.a);
         glActiveTexture(GL_TEXTURE0);
     }
-    glUniformMatrix4fv(lit_.Uniform("uProjectorMatrix"), 1, GL_FALSE, matrix.data());
+    glUniformMatrix4fv(lit_.Uniform("uProjectorMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
 }
 
-void SceneRenderer::DrawItems(const std::vector<Item>& items) {
-    int model = lit_.Uniform("uModel"), normal = lit_.Uniform("uNormalMatrix");
+void SceneRenderer::DrawBatches(const std::vector<Batch>& batches) {
     int color = lit_.Uniform("uColor"), emission = lit_.Uniform("uEmission");
+    int glow = lit_.Uniform("uEmissionScale"), tile = lit_.Uniform("uTileSize");
     int unlit = lit_.Uniform("uUnlit"), gloss = lit_.Uniform("uGloss");
     int projectorOn = lit_.Uniform("uProjectorOn"), taps = lit_.Uniform("uShadowTaps");
-    for (const Item& item : items) {
-        const GpuMesh* gpu = meshes_.Get(item.renderer->mesh);
-        if (!gpu) {
-            continue;
-        }
-        const Material& m = *item.material;
+    for (const Batch& batch : batches) {
+        const Material& m = *batch.material;
         Color c = MainColor(m);
-        glUniformMatrix4fv(model, 1, GL_FALSE, item.model.data());
-        glUniformMatrix3fv(normal, 1, GL_FALSE, item.model.NormalMatrix().data());
         glUniform4f(color, c.r, c.g, c.b, c.a);
         SetColor3(emission,
                   m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color::black());
+        glUniform1f(glow, std::max(0.0f, FloatOr(m, "_Emission", 0)));
+        glUniform1f(tile, std::max(0.0f, FloatOr(m, "_TileSize", 0)));
         glUniform1i(unlit, m.shader.rfind("Unlit", 0) == 0 ? 1 : 0);
-        glUniform1f(gloss, m.floats().count("_Glossiness")
-                               ? Mathf::Clamp01(m.GetFloat("_Glossiness"))
-                               : 0.2f);
-        bool projected =
-            projector_ && !(projector_->ignoreLayers & (1 << item.renderer->gameObject()->layer()));
-        glUniform1i(projectorOn, projected ? 1 : 0);
-        glUniform1i(taps, item.renderer->receiveShadows ? shadowTaps_ : 0);
+        glUniform1f(gloss, Mathf::Clamp01(FloatOr(m, "_Glossiness", 0.2f)));
+        glUniform1i(projectorOn, batch.projected ? 1 : 0);
+        glUniform1i(taps, batch.receiveShadows ? shadowTaps_ : 0);
         unsigned texture = textures_.Get(m.mainTexture());
         glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
-        glBindVertexArray(gpu->vertexArray);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++counters_.drawn;
+        BindInstances(*batch.gpu, batch.firstInstance, true);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.gpu->indexCount, GL_UNSIGNED_INT, nullptr,
+                                batch.count);
+        ++counters_.drawCalls;
     }
 }
 
-unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
+unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame, const Light* sun,
+                                        bool& blurred) {
     auto* blur = camera.GetComponent<MotionBlur>();
     if (!blur || !blur->isActiveAndEnabled()) {
         blurPrimed_ = false;
         return frame;
     }
+    blurred = true;
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.BlendTarget());
     glViewport(0, 0, targets_.width(), targets_.height());
     blend_.Use();
@@ -438,11 +574,13 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
     glBindTexture(GL_TEXTURE_2D, targets_.HistoryTexture());
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 1);
+    SetSkyUniforms(sun, true);
     // The first blurred frame has no history yet: it starts from the frame itself.
     glUniform1f(blend_.Uniform("uHistoryWeight"),
                 blurPrimed_ ? Mathf::Clamp01(blur->amount) : 0.0f);
     glBindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++counters_.drawCalls;
     glActiveTexture(GL_TEXTURE0);
     blurPrimed_ = true;
     unsigned result = targets_.BlendResult();
@@ -450,7 +588,8 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame) {
     return result;
 }
 
-void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight) {
+void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight, const Light* sun,
+                            bool withSky) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
     blend_.Use();
@@ -459,8 +598,11 @@ void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight)
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 0);
     glUniform1f(blend_.Uniform("uHistoryWeight"), 0);
+    // A blurred frame has its sky already.
+    SetSkyUniforms(sun, withSky);
     glBindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++counters_.drawCalls;
     glBindVertexArray(0);
 }
 

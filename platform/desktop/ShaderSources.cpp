@@ -6,9 +6,10 @@ const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per instance: the pose and the normals' matrix.
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
 uniform mat4 uProjectorMatrix;
 out vec3 vWorld;
@@ -17,9 +18,9 @@ out vec2 vUv;
 out vec4 vShadow;
 out vec4 vProjector;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = iNormalMatrix * aNormal;
     vUv = aUv;
     vShadow = uShadowMatrix * world;
     vProjector = uProjectorMatrix * world;
@@ -36,7 +37,10 @@ in vec4 vProjector;
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform float uEmissionScale;
+uniform float uTileSize;
 uniform int uUnlit;
+uniform int uOpaque;
 uniform float uGloss;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
@@ -52,6 +56,8 @@ uniform vec4 uLightSpot[kMaxLights];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform vec3 uHazeColor;
+uniform vec2 uHaze;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uShadowTaps;
 uniform float uShadowStrength;
@@ -70,17 +76,18 @@ float SunVisibility(float slope) {
         return 1.0;
     }
     float bias = 0.0008 + 0.0025 * slope;
-    float lit = 0.0;
-    int reach = uShadowTaps > 1 ? 1 : 0;
     // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges.
-    for (int x = -reach; x <= reach; ++x) {
-        for (int y = -reach; y <= reach; ++y) {
-            vec2 at = p.xy + vec2(float(x), float(y)) * uShadowTexel;
-            lit += texture(uShadowMap, vec3(at, p.z - bias));
-        }
+    // Soft shadows blur the edge further with four more taps around it, only where the first
+    // tap lands on an edge: inside the shadow and in full light one tap tells all.
+    float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    if (uShadowTaps > 1 && lit > 0.0 && lit < 1.0) {
+        float o = 1.25 * uShadowTexel;
+        lit = (lit + texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias))) / 5.0;
     }
-    float taps = float((2 * reach + 1) * (2 * reach + 1));
-    return mix(1.0, lit / taps, uShadowStrength);
+    return mix(1.0, lit, uShadowStrength);
 }
 
 vec3 LocalLights(vec3 n) {
@@ -117,11 +124,22 @@ float FogFactor(float d) {
     return 1.0;
 }
 
+// Ground, road and sidewalk materials repeat their picture every uTileSize metres of the world,
+// projected along the axis the surface faces most, whatever the size of the mesh.
+vec2 SurfaceUv(vec3 n) {
+    if (uTileSize <= 0.0) {
+        return vUv;
+    }
+    vec3 a = abs(n);
+    vec2 p = a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy;
+    return p / uTileSize;
+}
+
 void main() {
-    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    vec3 n = normalize(vNormal);
+    vec4 albedo = texture(uMainTex, SurfaceUv(n)) * uColor;
     vec3 colour = albedo.rgb;
     if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
         vec3 l = -uSunDir;
         float facing = dot(n, l);
         float sun = max(facing, 0.0) * SunVisibility(1.0 - clamp(facing, 0.0, 1.0));
@@ -133,7 +151,7 @@ void main() {
         vec3 sky = uAmbient + mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
         colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * specular * sun;
     }
-    colour += uEmission;
+    colour += uEmission + albedo.rgb * uEmissionScale;
     if (uProjectorOn == 1 && vProjector.w > 0.0) {
         vec3 p = vProjector.xyz / vProjector.w;
         if (abs(p.x) < 1.0 && abs(p.y) < 1.0 && abs(p.z) < 1.0) {
@@ -141,16 +159,23 @@ void main() {
             colour = mix(colour, mark.rgb, mark.a);
         }
     }
-    colour = mix(uFogColor, colour, FogFactor(length(uCameraPos - vWorld)));
-    fragColor = vec4(colour, albedo.a);
+    float distance = length(uCameraPos - vWorld);
+    colour = mix(uFogColor, colour, FogFactor(distance));
+    // The haze before the draw distance: far things fade into the sky instead of vanishing.
+    float haze = smoothstep(uHaze.x, uHaze.y, distance);
+    colour = mix(colour, uHazeColor, haze * haze);
+    // Opaque surfaces cover their pixel whatever their texture's alpha: the sky goes behind
+    // what is left uncovered.
+    fragColor = vec4(colour, uOpaque == 1 ? 1.0 : albedo.a);
 }
 )";
 
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uLightModelViewProj;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightModelViewProj * vec4(aPosition, 1.0);
+    gl_Position = uLightViewProj * iModel * vec4(aPosition, 1.0);
 }
 )";
 
@@ -161,50 +186,71 @@ void main() {
 }
 )";
 
-// One triangle that covers the screen, from the vertex index alone.
-const char* const kScreenVertex = R"(
+// The screen's triangle for the frame's last pass, with the view ray through each corner:
+// across the screen the ray varies linearly, so the fragments get it interpolated instead of
+// unprojecting every pixel.
+const char* const kBlendVertex = R"(
+uniform mat4 uInvViewProj;
 out vec2 vUv;
-out vec2 vNdc;
+out vec3 vDir;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 ndc = corner * 2.0 - 1.0;
     vUv = corner;
-    vNdc = corner * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 0.0, 1.0);
+    vec4 nearPoint = uInvViewProj * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(ndc, 1.0, 1.0);
+    vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(ndc, 0.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(
+// Copies the frame on, blended with the previous one for the motion blur, and puts the sky
+// behind it: the world leaves its coverage in alpha (premultiplied, resolved from the samples),
+// so the sky is worked out once a pixel, only where the world does not cover it, and its
+// smoothed edges against the world come out right.
+const char* const kBlendFragment = R"(
 in vec2 vUv;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
+uniform sampler2D uCurrent;
+uniform sampler2D uHistory;
+uniform float uHistoryWeight;
+uniform int uSkyOn;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uFogColor;
 uniform float uFogAmount;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
-void main() {
-    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-    float y = dir.y;
-    vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
-    float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
-    fragColor = vec4(mix(colour, uFogColor, haze), 1.0);
-}
-)";
 
-const char* const kBlendFragment = R"(
-in vec2 vUv;
-in vec2 vNdc;
-uniform sampler2D uCurrent;
-uniform sampler2D uHistory;
-uniform float uHistoryWeight;
-layout(location = 0) out vec4 fragColor;
+vec3 Sky(vec3 dir) {
+    float y = dir.y;
+    vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, sqrt(-y));
+    // The sun: a bright disc with a glow around it.
+    float toward = max(dot(dir, uToSun), 0.0);
+    if (toward > 0.5 && y > -0.02) {
+        float t8 = toward * toward;
+        t8 *= t8;
+        t8 *= t8;
+        float t64 = t8 * t8;
+        t64 *= t64;
+        t64 *= t64;
+        float disc = smoothstep(0.9994, 0.9997, toward);
+        colour += uSunColor * (disc * 1.6 + t64 * 0.5 + t8 * 0.18);
+    }
+    float haze = uFogAmount * (1.0 - smoothstep(0.0, 0.35, abs(y)));
+    return mix(colour, uFogColor, haze);
+}
+
 void main() {
-    vec3 now = texture(uCurrent, vUv).rgb;
+    vec4 now = texture(uCurrent, vUv);
+    vec3 colour = now.rgb;
+    if (uSkyOn == 1 && now.a < 0.999) {
+        colour += (1.0 - now.a) * Sky(normalize(vDir));
+    }
     vec3 before = texture(uHistory, vUv).rgb;
-    fragColor = vec4(mix(now, before, uHistoryWeight), 1.0);
+    fragColor = vec4(mix(colour, before, uHistoryWeight), 1.0);
 }
 )";
 

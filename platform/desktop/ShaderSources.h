@@ -8,8 +8,7 @@ extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
-extern const char* const kScreenVertex;
-extern const char* const kSkyFragment;
+extern const char* const kBlendVertex;
 extern const char* const kBlendFragment;
 
 } // namespace cd::shaders

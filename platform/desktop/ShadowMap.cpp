@@ -1,8 +1,11 @@
 #include "platform/desktop/ShadowMap.h"
 
+#include <array>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/desktop/GlHeaders.h"
+#include "platform/desktop/Matrices.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 
@@ -45,6 +48,7 @@ void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistan
     Vector3 centre = eye.position() + eye.forward() * radius;
     // Snap the centre to whole texels so the shadow's edges do not crawl as the camera moves.
     float texel = 2 * radius / static_cast<float>(size_);
+    texelSize_ = texel;
     Quaternion rotation = sun.transform().rotation();
     Vector3 right = rotation * Vector3::right(), up = rotation * Vector3::up();
     Vector3 forward = rotation * Vector3::forward();
@@ -52,10 +56,12 @@ void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistan
     float y = std::floor(Vector3::Dot(centre, up) / texel) * texel;
     float z = Vector3::Dot(centre, forward);
     Vector3 snapped = right * x + up * y + forward * z;
+    // Deep enough that tall buildings behind the camera's box still cast into it.
     float depth = radius * 4;
     Vector3 lightPosition = snapped - forward * (depth * 0.5f);
-    lightViewProj_ =
-        Mat4::Orthographic(radius, radius, 0.1f, depth) * Mat4::View(lightPosition, rotation);
+    lightViewProj_ = glm::ortho(-radius, radius, -radius, radius, 0.1f, depth) *
+                     EyeMatrix(lightPosition, rotation);
+    volume_ = FrustumOf(lightViewProj_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_, size_);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -63,6 +69,17 @@ void ShadowMap::Begin(const Light& sun, const Camera& camera, float shadowDistan
 
 void ShadowMap::End() const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Frustum FrustumOf(const glm::mat4& viewProj) {
+    glm::mat4 inverse = glm::inverse(viewProj);
+    const float order[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    std::array<Vector3, 8> corners;
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = TransformPoint(inverse, {order[i][0], order[i][1], -1});
+        corners[i + 4] = TransformPoint(inverse, {order[i][0], order[i][1], 1});
+    }
+    return Frustum::FromCorners(corners);
 }
 
 } // namespace cd

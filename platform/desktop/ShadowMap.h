@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/desktop/Mat4.h"
+#include <glm/mat4x4.hpp>
+
+#include "platform/render/Frustum.h"
 
 namespace cd {
 
@@ -21,15 +23,24 @@ public:
     void Begin(const Light& sun, const Camera& camera, float shadowDistance);
     void End() const;
 
-    const Mat4& lightViewProj() const { return lightViewProj_; }
+    const glm::mat4& lightViewProj() const { return lightViewProj_; }
+    // The box the light sees: what lies outside it casts no shadow into the map.
+    const Frustum& volume() const { return volume_; }
     unsigned texture() const { return texture_; }
     int size() const { return size_; }
+    // Metres of the world one texel of the map covers.
+    float texelSize() const { return texelSize_; }
 
 private:
     int size_ = 0;
     unsigned fbo_ = 0;
     unsigned texture_ = 0;
-    Mat4 lightViewProj_;
+    glm::mat4 lightViewProj_{1};
+    float texelSize_ = 0;
+    Frustum volume_;
 };
+
+// The frustum a view-projection matrix draws: its clip cube carried back into the world.
+Frustum FrustumOf(const glm::mat4& viewProj);
 
 } // namespace cd

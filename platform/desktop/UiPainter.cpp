@@ -1,5 +1,8 @@
 #include "platform/desktop/UiPainter.h"
 
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -152,7 +155,30 @@ void UiPainter::Paint(ImDrawList& list, int screenWidth, int screenHeight) {
             PaintRawImage(*raw);
         }
     }
+    PaintFocus();
     list_ = nullptr;
+}
+
+void UiPainter::PaintFocus() {
+    // The keyboard's and gamepad's focus: a ring around the selected widget, over everything,
+    // in two colours (a dark outline around a light one) so it shows on any background and
+    // does not rely on telling colours apart.
+    EventSystem* events = EventSystem::current();
+    GameObject* object = events ? events->currentSelectedGameObject() : nullptr;
+    Selectable* selectable = object ? object->GetComponent<Selectable>() : nullptr;
+    if (!selectable || !object->activeInHierarchy() || !selectable->IsInteractable()) {
+        return;
+    }
+    const Graphic* face = selectable->graphic();
+    Rect rect = face ? face->GetScreenRect() : RectTransform::ScreenRectOf(*object);
+    float unit = std::max(1.0f, std::min(screenWidth_, screenHeight_) / 720.0f);
+    float gap = 4 * unit, radius = std::min(rect.height * 0.5f, 14 * unit) + gap;
+    ImVec2 a = TopLeft(rect), b = BottomRight(rect);
+    a = {a.x - gap, a.y - gap};
+    b = {b.x + gap, b.y + gap};
+    list_->AddRect({a.x - 2 * unit, a.y - 2 * unit}, {b.x + 2 * unit, b.y + 2 * unit},
+                   IM_COL32(10, 14, 24, 230), radius + 2 * unit, 0, 3 * unit);
+    list_->AddRect(a, b, IM_COL32(255, 255, 255, 255), radius, 0, 3 * unit);
 }
 
 UiPainter::ButtonPose UiPainter::PoseOf(const Graphic& graphic, float unit) const {

@@ -44,6 +44,7 @@ private:
     void PaintImage(const Image& image, const WidgetEntry& entry);
     void PaintRawImage(const RawImage& image);
     void PaintText(const Text& text, const WidgetEntry& entry);
+    void PaintFocus();
 
     void DrawShadow(const ImVec2& min, const ImVec2& max, float radius, float spread, float offsetY,
                     float alpha);

@@ -28,12 +28,17 @@ QualityState& State() {
 } // namespace
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
-    // The game offers Low, Medium, High and Ultra (levels 1, 2, 3, 5). The steps trade the 3D
-    // view's resolution and reach first, shadows next, and anti-aliasing last.
+    // The game offers Low, Medium and High (levels 1, 2 and 5; "High" selects the Ultra preset)
+    // and level 3 where a scene gives it a button. The steps trade the 3D view's resolution and
+    // reach first, shadows next (none, then hard and near, then soft, sharper and further),
+    // and anti-aliasing last. The 3D view fades into the sky's haze before its draw distance.
     static const std::vector<QualityLevel> presets = {
-        {"Very Low", 0.5f, 150, false, 0, 0, 0},   {"Low", 0.7f, 250, false, 0, 0, 1},
-        {"Medium", 0.85f, 400, true, 40, 0, 2},    {"High", 1.0f, 600, true, 70, 2, 3},
-        {"Very High", 1.0f, 800, true, 100, 4, 4}, {"Ultra", 1.0f, 1000, true, 150, 8, 4},
+        {"Very Low", 0.5f, 150, false, 0, 0, 0, 0, false, ""},
+        {"Low", 0.7f, 250, false, 0, 0, 1, 0, false, "Low"},
+        {"Medium", 0.85f, 400, true, 45, 0, 2, 1024, false, "Medium"},
+        {"High", 1.0f, 600, true, 70, 2, 3, 2048, true, ""},
+        {"Very High", 1.0f, 800, true, 100, 4, 4, 2048, true, ""},
+        {"Ultra", 1.0f, 1000, true, 120, 8, 4, 2048, true, "High"},
     };
     return presets;
 }

@@ -5,13 +5,16 @@
 #include <imgui.h>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/desktop/AdScreen.h"
 #include "platform/desktop/DeviceNames.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/InputRouter.h"
-#include "platform/desktop/Mat4.h"
+#include "platform/desktop/Matrices.h"
 #include "platform/desktop/PcmClip.h"
+#include "platform/desktop/PlayerKeys.h"
 #include "platform/desktop/SpatialMix.h"
 #include "platform/desktop/VoicePlayback.h"
+#include "platform/desktop/WebLinks.h"
 #include "platform/desktop/WidgetLook.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputFeed.h"
@@ -288,34 +291,90 @@ TEST(InputRouter, PointerTiltLeansWithTheMouseAcrossTheWindow) {
 
 // ---------------------------------------------------------------- drawing helpers
 
-TEST(Mat4, PosesAndViewsAgreeWithTheWorldsAxes) {
+TEST(PlayerKeys, EscapeRanksButtonsByWhatTheyLeave) {
+    struct Case {
+        const char* name;
+        int rank;
+    };
+    const Case cases[] = {
+        {"BackButton", 2}, {"NoButton", 2},         {"LaterButton", 2},
+        {"CloseBtn", 2},   {"ResumeButton", 2},     {"back", 2},
+        {"ExitButton", 1}, {"PauseBtn", 1},         {"QuitButton", 1},
+        {"YesButton", 0},  {"PlayButton", 0},       {"NotificationButton", 0},
+        {"Backdrop", 0},   {"ExitConfirmation", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayerKeys::BackRank(c.name), c.rank) << c.name;
+    }
+}
+
+TEST(WebLinks, OnlyWebAddressesGoToTheBrowser) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.com/privacy", true},
+        {"HTTP://example.com", true},
+        {"http://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=x", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n--new-window", false},
+        {"--help", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WebLinks::IsWebAddress(c.url), c.opens) << c.url;
+    }
+}
+
+TEST(AdScreen, TheCloseButtonStaysInsideEveryWindowAndTakesAThumb) {
+    const float sizes[][2] = {{1280, 720}, {960, 540}, {1024, 768}, {2560, 1080}, {405, 720}};
+    for (const auto& size : sizes) {
+        AdScreen::Layout l = AdScreen::LayoutFor(size[0], size[1]);
+        std::string where = std::to_string(int(size[0])) + "x" + std::to_string(int(size[1]));
+        EXPECT_GE(l.closeCentre.x - l.closeRadius, 0) << where;
+        EXPECT_LE(l.closeCentre.x + l.closeRadius, size[0]) << where;
+        EXPECT_GE(l.closeCentre.y - l.closeRadius, 0) << where;
+        EXPECT_GE(l.closeRadius, 22) << where;
+        EXPECT_GE(l.cardMin.x, 0) << where;
+        EXPECT_LE(l.cardMax.x, size[0]) << where;
+        EXPECT_LE(l.cardMax.y, size[1]) << where;
+        EXPECT_TRUE(AdScreen::HitsClose(l, l.closeCentre.x, l.closeCentre.y)) << where;
+        EXPECT_FALSE(AdScreen::HitsClose(l, size[0] * 0.5f, size[1] * 0.5f)) << where;
+        // The card stays clear of the close button.
+        EXPECT_GT(l.cardMin.y, l.closeCentre.y + l.closeRadius * 0.5f) << where;
+    }
+}
+
+TEST(Matrices, PosesAndViewsAgreeWithTheWorldsAxes) {
     Vector3 position{3, 2, -5};
     Quaternion rotation = Quaternion::Euler(10, 40, 0);
     Vector3 scale{2, 1, 0.5f};
-    Mat4 pose = Mat4::TRS(position, rotation, scale);
-    Vector3 p = pose.TransformPoint({1, 1, 1});
+    glm::mat4 pose = PoseMatrix(position, rotation, scale);
+    Vector3 p = TransformPoint(pose, {1, 1, 1});
     Vector3 expected = position + rotation * Vector3(2, 1, 0.5f);
     EXPECT_NEAR(p.x, expected.x, 1e-4);
     EXPECT_NEAR(p.y, expected.y, 1e-4);
     EXPECT_NEAR(p.z, expected.z, 1e-4);
-    Vector3 back = pose.Inverse().TransformPoint(p);
-    EXPECT_NEAR(back.x, 1, 1e-4);
-    EXPECT_NEAR(back.z, 1, 1e-4);
 
     // A viewer sees what lies along its forward axis down OpenGL's -Z, its right at +X.
-    Mat4 view = Mat4::View(position, rotation);
-    Vector3 ahead = view.TransformPoint(position + rotation * Vector3(0, 0, 10));
-    Vector3 right = view.TransformPoint(position + rotation * Vector3(4, 0, 0));
+    glm::mat4 view = EyeMatrix(position, rotation);
+    Vector3 ahead = TransformPoint(view, position + rotation * Vector3(0, 0, 10));
+    Vector3 right = TransformPoint(view, position + rotation * Vector3(4, 0, 0));
+    Vector3 up = TransformPoint(view, position + rotation * Vector3(0, 3, 0));
     EXPECT_NEAR(ahead.z, -10, 1e-4);
     EXPECT_NEAR(ahead.x, 0, 1e-4);
     EXPECT_NEAR(right.x, 4, 1e-4);
+    EXPECT_NEAR(up.y, 3, 1e-4);
 
     // Normals of a squashed object stay perpendicular to its surface: the face x + y = 0.
-    Mat4 squash = Mat4::TRS({}, Quaternion::identity(), {1, 0.25f, 1});
-    auto n = squash.NormalMatrix();
-    Vector3 slopeNormal = Vector3(n[0] * 1 + n[3] * 1, n[1] * 1 + n[4] * 1, 0).Normalized();
-    Vector3 surface = squash.TransformPoint({1, -1, 0}); // a direction along that face
-    EXPECT_NEAR(Vector3::Dot(slopeNormal, surface), 0, 1e-4);
+    glm::mat4 squash = PoseMatrix({}, Quaternion::identity(), {1, 0.25f, 1});
+    glm::vec3 n = NormalMatrix(squash) * glm::vec3(1, 1, 0);
+    Vector3 surface = TransformPoint(squash, {1, -1, 0}); // a direction along that face
+    EXPECT_NEAR(n.x * surface.x + n.y * surface.y + n.z * surface.z, 0, 1e-4);
 }
 
 TEST(FontLibrary, PicksTheNearestBakedSizeAndFallsBackWithoutTheFonts) {

@@ -9,16 +9,19 @@ add_executable(citydrive-desktop-tests
   ${CMAKE_CURRENT_LIST_DIR}/DesktopLogicTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiPainterTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp
+  ${CD_DESKTOP_DIR}/AdScreen.cpp
   ${CD_DESKTOP_DIR}/AppIcon.cpp
   ${CD_DESKTOP_DIR}/DeviceNames.cpp
   ${CD_DESKTOP_DIR}/FontLibrary.cpp
   ${CD_DESKTOP_DIR}/InputRouter.cpp
-  ${CD_DESKTOP_DIR}/Mat4.cpp
+  ${CD_DESKTOP_DIR}/Matrices.cpp
   ${CD_DESKTOP_DIR}/PcmClip.cpp
+  ${CD_DESKTOP_DIR}/PlayerKeys.cpp
   ${CD_DESKTOP_DIR}/SpatialMix.cpp
   ${CD_DESKTOP_DIR}/TextureCache.cpp
   ${CD_DESKTOP_DIR}/UiPainter.cpp
   ${CD_DESKTOP_DIR}/VoicePlayback.cpp
+  ${CD_DESKTOP_DIR}/WebLinks.cpp
   ${CD_DESKTOP_DIR}/WidgetLook.cpp
   ${CD_DESKTOP_DIR}/Window.cpp)
 target_compile_options(citydrive-desktop-tests PRIVATE ${CD_WARNINGS})
@@ -52,3 +55,39 @@ add_test(NAME desktop/menu_window
     $<TARGET_FILE:citydrive-shotcheck> ${CMAKE_CURRENT_LIST_DIR}/menu_window.scn ${CMAKE_BINARY_DIR})
 set_tests_properties(desktop/menu_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+
+# Scenarios that need the window's own event path or its pictures, one test each.
+foreach(name keys_window camera_keys_window share_window focus_window ad_window
+    menu_sound_window layout_window)
+  add_test(NAME desktop/${name}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
+      ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
+  set_tests_properties(desktop/${name} PROPERTIES
+    LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+endforeach()
+
+# Low and High draw the test ground differently beyond smoothed edges (shadows, the view's
+# reach and sharpness); Medium has the shadows too.
+add_test(NAME desktop/quality_window
+  COMMAND sh -c "\"$1\" \"$2\" \"$3\" \"$4\" && cd \"$4\" && \"$5\" drawn quality_high.png quality_low.png quality_medium.png && \"$5\" differ quality_high.png quality_low.png 3 && \"$5\" differ quality_medium.png quality_low.png 3"
+    sh ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
+    ${CMAKE_CURRENT_LIST_DIR}/quality_window.scn ${CMAKE_BINARY_DIR}/window-tests
+    $<TARGET_FILE:citydrive-shotcheck>)
+set_tests_properties(desktop/quality_window PROPERTIES
+  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+
+# The installed layout and the .deb, each run from a fresh root outside the source tree.
+foreach(kind install deb)
+  add_test(NAME package/${kind}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${kind} ${CMAKE_BINARY_DIR}
+      ${CMAKE_CURRENT_LIST_DIR}/installed.scn)
+  set_tests_properties(package/${kind} PROPERTIES LABELS package TIMEOUT 600
+    ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+endforeach()
+
+# The ground textures come from their generator, byte for byte.
+add_test(NAME generated/make_textures
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check_generated.py
+    ${CMAKE_SOURCE_DIR}/tools/make_textures.py textures/GroundGrass.png
+    textures/GroundAsphalt.png textures/GroundSidewalk.png)
+set_tests_properties(generated/make_textures PROPERTIES LABELS generated TIMEOUT 300)

@@ -3,6 +3,9 @@
 //   citydrive-shotcheck tint BEFORE AFTER X Y W H
 //                                               the region (pixels from the top-left) turned
 //                                               yellow between the two pictures
+//   citydrive-shotcheck differ A B PERCENT     at least PERCENT % of the picture differs between
+//                                               the two in 16x16 blocks' mean brightness (so
+//                                               smoothed edges alone do not count)
 // Exit code 0 when every check holds, 1 otherwise, with the reason on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +93,52 @@ bool CheckTint(const char* before, const char* after, int x, int y, int w, int h
     return true;
 }
 
+// Mean brightness (0..765) of each 16x16 block, row by row.
+std::vector<int> BlockMeans(const Picture& p, int& blocksX, int& blocksY) {
+    constexpr int kBlock = 16;
+    blocksX = p.width / kBlock;
+    blocksY = p.height / kBlock;
+    std::vector<int> means;
+    for (int by = 0; by < blocksY; ++by) {
+        for (int bx = 0; bx < blocksX; ++bx) {
+            int sum = 0;
+            for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
+                for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
+                    const unsigned char* c = p.At(x, y);
+                    sum += c[0] + c[1] + c[2];
+                }
+            }
+            means.push_back(sum / (kBlock * kBlock));
+        }
+    }
+    return means;
+}
+
+bool CheckDiffer(const char* first, const char* second, double percent) {
+    Picture a, b;
+    if (!Load(first, a) || !Load(second, b)) {
+        return false;
+    }
+    if (a.width != b.width || a.height != b.height) {
+        std::fprintf(stderr, "%s and %s differ in size\n", first, second);
+        return false;
+    }
+    int bx = 0, by = 0;
+    std::vector<int> ma = BlockMeans(a, bx, by), mb = BlockMeans(b, bx, by);
+    int differing = 0;
+    for (size_t i = 0; i < ma.size(); ++i) {
+        differing += std::abs(ma[i] - mb[i]) > 24;
+    }
+    double share = ma.empty() ? 0 : 100.0 * differing / static_cast<double>(ma.size());
+    if (share < percent) {
+        std::fprintf(stderr, "%s and %s differ in %.1f%% of their blocks, less than %.1f%%\n",
+                     first, second, share, percent);
+        return false;
+    }
+    std::printf("%s and %s differ in %.1f%% of their blocks\n", first, second, share);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +156,11 @@ int main(int argc, char** argv) {
                    ? 0
                    : 1;
     }
-    std::fprintf(stderr, "usage: %s drawn FILE... | tint BEFORE AFTER X Y W H\n", argv[0]);
+    if (mode == "differ" && argc == 5) {
+        return CheckDiffer(argv[2], argv[3], std::atof(argv[4])) ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: %s drawn FILE... | tint BEFORE AFTER X Y W H | differ A B PERCENT\n",
+                 argv[0]);
     return 2;
 }
