@@ -1,31 +1,26 @@
 #include "app/LaunchOptions.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
 
 namespace cd {
 namespace {
 
-bool ParseSize(std::string_view text, int& w, int& h) {
-    size_t x = text.find('x');
-    if (x == std::string_view::npos) {
+// A whole number from lo to hi, all of `text`; anything else (empty, signs, overflow) fails.
+bool ParseCount(std::string_view text, int& out, int lo, int hi) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) {
         return false;
     }
-    std::string ws(text.substr(0, x)), hs(text.substr(x + 1));
-    char* end = nullptr;
-    w = static_cast<int>(std::strtol(ws.c_str(), &end, 10));
-    if (ws.empty() || *end) {
-        return false;
-    }
-    h = static_cast<int>(std::strtol(hs.c_str(), &end, 10));
-    return !hs.empty() && !*end && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
+    out = v;
+    return true;
 }
 
-bool ParseCount(const char* text, int& out, int lo, int hi) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    out = static_cast<int>(v);
-    return *text && !*end && v >= lo && v <= hi;
+bool ParseSize(std::string_view text, int& w, int& h) {
+    size_t x = text.find('x');
+    return x != std::string_view::npos && ParseCount(text.substr(0, x), w, 320, 16384) &&
+           ParseCount(text.substr(x + 1), h, 240, 16384);
 }
 
 } // namespace
@@ -77,16 +72,28 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::stri
             if (!v) {
                 return std::nullopt;
             }
+            if (!*v) {
+                error = "--script needs a path, not an empty one";
+                return std::nullopt;
+            }
             o.script = v;
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) {
                 return std::nullopt;
             }
+            if (!*v) {
+                error = "--data-dir needs a path, not an empty one";
+                return std::nullopt;
+            }
             o.dataDir = v;
         } else if (a == "--assets") {
             const char* v = value("--assets");
             if (!v) {
+                return std::nullopt;
+            }
+            if (!*v) {
+                error = "--assets needs a path, not an empty one";
                 return std::nullopt;
             }
             o.assetsDir = v;

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "app/ScenarioRunner.h"
 #include "platform/driving/ControlMode.h"
@@ -61,6 +63,7 @@ using scenario::ParseDouble;
 constexpr float kMsToKmh = 3.6f;
 constexpr double kEnterLimit = 2; // seconds of game time
 constexpr double kCrashLimit = 5;
+constexpr double kLongestWait = 120;   // however slow a crash is asked for
 constexpr float kOutsideMargin = 0.5f; // metres between the car and a volume it has left
 
 RaycastCar* PlayerCar(std::string& error) {
@@ -79,14 +82,12 @@ Vector3 FlatForward(const Transform& t) {
     return f.SqrMagnitude() > 1e-6f ? f.Normalized() : Vector3::forward();
 }
 
-// The box around the car's solid colliders, where it stands now.
-Bounds CarBounds(const RaycastCar& car) {
-    Bounds box{car.transform().position(), Vector3::zero()};
+// The box around an object's solid colliders, where it stands now; a body with only trigger
+// colliders (a pedestrian) is the box of those on its own object.
+Bounds BodyBounds(GameObject* root) {
+    Bounds box{root->transform().position(), Vector3::zero()};
     bool first = true;
-    for (Collider* c : car.gameObject()->GetComponentsInChildren<Collider>()) {
-        if (c->isTrigger) {
-            continue;
-        }
+    auto add = [&](Collider* c) {
         const Bounds b = c->bounds();
         if (first) {
             box = b;
@@ -94,6 +95,16 @@ Bounds CarBounds(const RaycastCar& car) {
         } else {
             box.Encapsulate(b.min());
             box.Encapsulate(b.max());
+        }
+    };
+    for (Collider* c : root->GetComponentsInChildren<Collider>()) {
+        if (!c->isTrigger) {
+            add(c);
+        }
+    }
+    if (first) {
+        for (Collider* c : root->GetComponents<Collider>()) {
+            add(c);
         }
     }
     return box;
@@ -108,18 +119,81 @@ Collider* TriggerOf(GameObject* object) {
     return nullptr;
 }
 
-// Moves the car by `shift`; its heading, speed and anything it is holding stay.
-void Shift(RaycastCar& car, const Vector3& shift) {
-    car.transform().set_position(car.transform().position() + shift);
+// What a command moves: the player car, or another body named by "by OBJECT".
+struct Mover {
+    GameObject* root = nullptr;
+    RaycastCar* car = nullptr; // the player car, or a traffic car
+    std::string name;
+    bool player = false;
+};
+
+// The player car, or the object after "by" when the line ends "by OBJECT"; `args` is how many
+// arguments come before it.
+std::optional<Mover> FindMover(ScenarioRunner& r, const Line& l, size_t args, std::string& error) {
+    if (l.args.size() == args) {
+        RaycastCar* car = PlayerCar(error);
+        if (!car) {
+            return std::nullopt;
+        }
+        return Mover{car->gameObject(), car, "the car", true};
+    }
+    if (l.args.size() != args + 2 || l.args[args] != "by") {
+        return std::nullopt;
+    }
+    GameObject* object = r.FindObject(l.args[args + 1], error);
+    if (!object) {
+        return std::nullopt;
+    }
+    return Mover{object, object->GetComponent<RaycastCar>(), object->Path(), false};
 }
 
-// Waits with a probe on the car for `done` to hold of it, then takes the probe away.
-bool WaitForContact(ScenarioRunner& r, RaycastCar& car, GameObject* watched, double seconds,
-                    bool ScenarioContactProbe::*flag) {
-    auto* probe = car.gameObject()->AddComponent<ScenarioContactProbe>();
+// A body without physics of its own (a pedestrian) is put in place by its own components each
+// step; they pause while a command waits for it where the command moved it.
+class HeldStill {
+public:
+    explicit HeldStill(const Mover& mover) {
+        if (mover.car || mover.root->GetComponent<Rigidbody>()) {
+            return;
+        }
+        for (const auto& c : mover.root->Components()) {
+            if (c->enabled() && !dynamic_cast<Collider*>(c.get())) {
+                c->set_enabled(false);
+                paused_.emplace_back(c.get());
+            }
+        }
+    }
+    ~HeldStill() {
+        for (Ref<Component>& c : paused_) {
+            if (Component* alive = c.get()) {
+                alive->set_enabled(true);
+            }
+        }
+    }
+    HeldStill(const HeldStill&) = delete;
+    HeldStill& operator=(const HeldStill&) = delete;
+
+private:
+    std::vector<Ref<Component>> paused_;
+};
+
+// Waits with a probe on the mover for `flag` to be raised, then takes the probe away.
+bool WaitForContact(ScenarioRunner& r, GameObject* mover, GameObject* watched, double seconds,
+                    bool ScenarioContactProbe::*flag,
+                    const std::function<void()>& eachFrame = nullptr) {
+    auto* probe = mover->AddComponent<ScenarioContactProbe>();
     probe->watched = watched;
     Ref<ScenarioContactProbe> alive(probe);
-    const bool met = r.StepUntil([&] { return alive.get() && alive.get()->*flag; }, seconds);
+    const bool met = r.StepUntil(
+        [&] {
+            if (alive.get() && alive.get()->*flag) {
+                return true;
+            }
+            if (eachFrame) {
+                eachFrame();
+            }
+            return false;
+        },
+        seconds);
     if (ScenarioContactProbe* p = alive.get()) {
         Destroy(p);
     }
@@ -186,42 +260,52 @@ ScenarioCommand placeCommand("place", [](ScenarioRunner& r, const Line& l) -> st
 });
 
 std::string MoveIntoTrigger(ScenarioRunner& r, const Line& l, bool entering) {
-    if (auto e = NeedArgs(l, 1, entering ? "enter TARGET" : "leave TARGET"); !e.empty()) {
-        return e;
+    const char* usage =
+        entering ? "usage: enter TARGET [by OBJECT]" : "usage: leave TARGET [by OBJECT]";
+    if (l.args.empty()) {
+        return usage;
     }
     std::string error;
     GameObject* target = r.FindObject(l.args[0], error);
-    RaycastCar* car = target ? PlayerCar(error) : nullptr;
-    if (!car) {
+    if (!target) {
         return error;
+    }
+    auto mover = FindMover(r, l, 1, error);
+    if (!mover) {
+        return error.empty() ? usage : error;
     }
     Collider* trigger = TriggerOf(target);
     if (!trigger || !trigger->isActiveAndEnabled()) {
         return l.args[0] + " has no trigger volume switched on";
     }
     const Bounds volume = trigger->bounds();
-    const Bounds carBox = CarBounds(*car);
-    Vector3 shift = volume.center - carBox.center;
-    // Up and down only when the car would miss the volume: it stays on the ground it is on.
-    const bool levelOverlaps = carBox.min().y <= volume.max().y && carBox.max().y >= volume.min().y;
+    const Bounds box = BodyBounds(mover->root);
+    Vector3 shift = volume.center - box.center;
+    // Up and down only when the body would miss the volume: it stays on the ground it is on.
+    const bool levelOverlaps = box.min().y <= volume.max().y && box.max().y >= volume.min().y;
     if (levelOverlaps) {
         shift.y = 0;
     }
     if (!entering) {
-        const Vector3 ahead = FlatForward(car->transform());
+        const Vector3 ahead = FlatForward(mover->root->transform());
         float along = 1e9f;
         if (std::fabs(ahead.x) > 1e-3f) {
-            along = std::min(along, (volume.extents.x + carBox.extents.x) / std::fabs(ahead.x));
+            along = std::min(along, (volume.extents.x + box.extents.x) / std::fabs(ahead.x));
         }
         if (std::fabs(ahead.z) > 1e-3f) {
-            along = std::min(along, (volume.extents.z + carBox.extents.z) / std::fabs(ahead.z));
+            along = std::min(along, (volume.extents.z + box.extents.z) / std::fabs(ahead.z));
         }
         shift += ahead * (along + kOutsideMargin);
     }
-    Shift(*car, shift);
+    // Its heading, speed and anything it is holding stay.
+    mover->root->transform().set_position(mover->root->transform().position() + shift);
     auto flag = entering ? &ScenarioContactProbe::entered : &ScenarioContactProbe::left;
-    if (!WaitForContact(r, *car, trigger->gameObject(), kEnterLimit, flag)) {
-        return std::string("the car was moved ") + (entering ? "into " : "out of ") +
+    const bool met = [&] {
+        HeldStill held(*mover);
+        return WaitForContact(r, mover->root, trigger->gameObject(), kEnterLimit, flag);
+    }();
+    if (!met) {
+        return mover->name + " was moved " + (entering ? "into " : "out of ") +
                trigger->gameObject()->Path() + " but no " + (entering ? "enter" : "leave") +
                " came within " + Seconds(kEnterLimit);
     }
@@ -237,34 +321,66 @@ ScenarioCommand leaveCommand("leave", [](ScenarioRunner& r, const Line& l) {
 });
 
 ScenarioCommand crashCommand("crash", [](ScenarioRunner& r, const Line& l) -> std::string {
+    const char* usage = "usage: crash TARGET MPS [by OBJECT]";
     double mps = 0;
-    if (l.args.size() != 2 || !ParseDouble(l.args[1], mps) || mps <= 0) {
-        return "usage: crash TARGET MPS";
+    if (l.args.size() < 2 || !ParseDouble(l.args[1], mps) || mps <= 0) {
+        return usage;
     }
     std::string error;
     GameObject* target = r.FindObject(l.args[0], error);
-    RaycastCar* car = target ? PlayerCar(error) : nullptr;
-    if (!car) {
+    if (!target) {
         return error;
+    }
+    auto mover = FindMover(r, l, 2, error);
+    if (!mover) {
+        return error.empty() ? usage : error;
+    }
+    Rigidbody* body = mover->car ? mover->car->body() : mover->root->GetComponent<Rigidbody>();
+    if (!body && !mover->player) {
+        return mover->name + " has no Rigidbody to drive";
     }
     Vector3 aim = target->transform().position();
     if (Collider* c = target->GetComponentInChildren<Collider>()) {
         aim = c->bounds().center;
     }
-    Vector3 towards = aim - car->transform().position();
+    Vector3 towards = aim - mover->root->transform().position();
     towards.y = 0;
     if (towards.SqrMagnitude() < 1e-4f) {
-        return "the car is already at " + l.args[0];
+        return mover->name + " is already at " + l.args[0];
     }
-    car->transform().set_rotation(Quaternion::LookRotation(towards.Normalized()));
-    car->HoldSpeed(static_cast<float>(mps) * kMsToKmh);
-    if (Rigidbody* body = car->body()) {
+    const Vector3 heading = towards.Normalized();
+    const Vector3 velocity = heading * static_cast<float>(mps);
+    mover->root->transform().set_rotation(Quaternion::LookRotation(heading));
+    if (body) {
         body->set_angularVelocity(Vector3::zero());
-        body->set_velocity(towards.Normalized() * static_cast<float>(mps));
+        body->set_velocity(velocity);
     }
-    const bool met = WaitForContact(r, *car, target, kCrashLimit, &ScenarioContactProbe::touched);
-    car->ReleaseSpeed(); // from the touch on, the hit plays out as physics has it
-    return met ? "" : "the car did not touch " + l.args[0] + " within " + Seconds(kCrashLimit);
+    if (mover->car) {
+        mover->car->HoldSpeed(static_cast<float>(mps) * kMsToKmh);
+    }
+    std::function<void()> hold;
+    if (!mover->player) {
+        // Another driver (the traffic's) would brake or steer away: hold its course to the touch.
+        // (A body the traffic takes away meanwhile is simply no longer held.)
+        hold = [alive = Ref<Rigidbody>(body), heading, velocity] {
+            if (Rigidbody* b = alive.get()) {
+                b->transform().set_rotation(Quaternion::LookRotation(heading));
+                b->set_angularVelocity(Vector3::zero());
+                b->set_velocity(velocity + Vector3(0, b->velocity().y, 0));
+            }
+        };
+    }
+    // Time to cover the distance, and the usual margin for the hit itself.
+    const double limit =
+        std::min(std::max(kCrashLimit, std::sqrt(towards.SqrMagnitude()) / mps + 2), kLongestWait);
+    const bool met =
+        WaitForContact(r, mover->root, target, limit, &ScenarioContactProbe::touched, hold);
+    if (mover->car) {
+        mover->car->ReleaseSpeed(); // from the touch on, the hit plays out as physics has it
+    }
+    return met ? ""
+               : mover->name + " did not touch " + l.args[0] + " within " + Seconds(limit) +
+                     "; it is at " + ToString(mover->root->transform().position());
 });
 
 ScenarioCommand inputCommand("input", [](ScenarioRunner&, const Line& l) -> std::string {
@@ -296,22 +412,39 @@ ScenarioCommand keyCommand("key", [](ScenarioRunner&, const Line& l) -> std::str
 // ---------------------------------------------------------------- expectations
 
 ScenarioCommand expectNear("expect-near", [](ScenarioRunner& r, const Line& l) -> std::string {
+    const char* usage = "usage: expect-near TARGET X Y Z TOLERANCE | expect-near TARGET OTHER "
+                        "TOLERANCE";
     double v[4] = {0, 0, 0, 0};
-    if (l.args.size() != 5 || !ParseDouble(l.args[1], v[0]) || !ParseDouble(l.args[2], v[1]) ||
-        !ParseDouble(l.args[3], v[2]) || !ParseDouble(l.args[4], v[3])) {
-        return "usage: expect-near TARGET X Y Z TOLERANCE";
+    const size_t numbers = l.args.size() == 5 ? 4 : 1;
+    if (l.args.size() != 5 && l.args.size() != 3) {
+        return usage;
     }
+    for (size_t i = 0; i < numbers; ++i) {
+        if (!ParseDouble(l.args[l.args.size() - numbers + i], v[i])) {
+            return usage;
+        }
+    }
+    const double tolerance = v[numbers - 1];
     std::string error;
     GameObject* object = r.FindObject(l.args[0], error);
     if (!object) {
         return error;
     }
+    Vector3 point{float(v[0]), float(v[1]), float(v[2])};
+    if (numbers == 1) {
+        GameObject* other = r.FindObject(l.args[1], error);
+        if (!other) {
+            return error;
+        }
+        point = other->transform().position();
+    }
     const Vector3 at = object->transform().position();
-    const float off = Vector3::Distance(at, {float(v[0]), float(v[1]), float(v[2])});
-    if (off <= v[3]) {
+    const float off = Vector3::Distance(at, point);
+    if (off <= tolerance) {
         return "";
     }
-    return "it is at " + ToString(at) + ", " + detail::FloatText(off) + " m away";
+    return "it is at " + ToString(at) + ", " + detail::FloatText(off) + " m from " +
+           ToString(point);
 });
 
 ScenarioCommand expectSpeed("expect-speed", [](ScenarioRunner&, const Line& l) -> std::string {

@@ -1,5 +1,9 @@
 #include "app/ScenarioRunner.h"
 
+#include <atomic>
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,6 +93,16 @@ const FieldInfo* FindFieldOnObject(GameObject* object, const std::string& field,
 } // namespace
 
 namespace scenario {
+namespace {
+// Failures that mean the line cannot be read at all start with one of these.
+constexpr const char* kUnreadable = "unreadable: ";
+constexpr const char* kUsage = "usage: ";
+} // namespace
+
+bool IsUnreadable(const std::string& failure) {
+    return failure.starts_with(kUnreadable) || failure.starts_with(kUsage);
+}
+
 bool ParseBool(const std::string& text, bool& out) {
     if (text == "true" || text == "on") {
         out = true;
@@ -103,13 +117,19 @@ bool ParseBool(const std::string& text, bool& out) {
 bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+    return !text.empty() && end == text.c_str() + text.size() && std::fabs(out) <= FLT_MAX;
 }
 bool ParseInt(const std::string& text, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    out = static_cast<int>(v);
-    return !text.empty() && end == text.c_str() + text.size();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first; // from_chars takes no plus sign
+    }
+    auto [end, ec] = std::from_chars(first, last, out);
+    return first != last && ec == std::errc() && end == last;
+}
+std::string Unreadable(const std::string& why) {
+    return kUnreadable + why;
 }
 std::string NeedArgs(const ScenarioRunner::Line& line, size_t count, const char* usage) {
     return line.args.size() == count ? "" : std::string("usage: ") + usage;
@@ -128,15 +148,30 @@ void ScenarioRunner::Register(const std::string& name, Command command) {
     Commands()[name] = std::move(command);
 }
 
+namespace {
+std::atomic<int> stopSignal{0};
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+} // namespace
+
+void ScenarioRunner::RequestStop(int signal) {
+    stopSignal.store(signal);
+}
+
+int ScenarioRunner::StopSignal() {
+    return stopSignal.load();
+}
+
 static std::vector<std::function<void(ScenarioRunner&, ScenarioRunner::Line&)>> lineFilters;
 void ScenarioRunner::AddLineFilter(std::function<void(ScenarioRunner&, Line&)> filter) {
     lineFilters.push_back(std::move(filter));
 }
 
 void ScenarioRunner::StepFrames(int count) {
-    for (int i = 0; i < count && game_.Running(); ++i) {
+    int played = 0;
+    for (; played < count && game_.Running() && !StopSignal(); ++played) {
         frame_(FrameDelta());
     }
+    framesMissed_ += count - played;
 }
 
 void ScenarioRunner::StepSeconds(double seconds) {
@@ -145,9 +180,14 @@ void ScenarioRunner::StepSeconds(double seconds) {
 
 bool ScenarioRunner::StepUntil(const std::function<bool()>& done, double seconds) {
     double start = game_.runtime().clock().time;
-    int guard = static_cast<int>(seconds / FrameDelta()) * 4 + 600; // also ends at time scale 0
+    // Also ends at time scale 0, when game time stands still.
+    int guard = static_cast<int>(std::min(seconds / FrameDelta() * 4 + 600, double(INT_MAX)));
     while (!done()) {
         if (game_.runtime().clock().time - start > seconds + 1e-9 || guard-- <= 0) {
+            return false;
+        }
+        if (!game_.Running() || StopSignal()) {
+            ++framesMissed_;
             return false;
         }
         frame_(FrameDelta());
@@ -156,14 +196,39 @@ bool ScenarioRunner::StepUntil(const std::function<bool()>& done, double seconds
 }
 
 int ScenarioRunner::RunFile(const std::filesystem::path& script) {
-    std::ifstream in(script);
-    if (!in) {
-        std::fprintf(stderr, "cannot read the scenario %s\n", script.string().c_str());
+    // Only a regular file of a sane size is a script: a folder reads as empty and a device
+    // such as /dev/zero never ends.
+    std::error_code ec;
+    const auto status = std::filesystem::status(script, ec);
+    const char* problem = nullptr;
+    if (ec || !std::filesystem::exists(status)) {
+        problem = "it does not exist";
+    } else if (!std::filesystem::is_regular_file(status)) {
+        problem = "it is not a regular file";
+    } else if (std::filesystem::file_size(script, ec) > kMaxScriptBytes || ec) {
+        problem = "it is larger than 16 MiB";
+    }
+    std::ifstream in(script, std::ios::binary);
+    if (!problem && !in) {
+        problem = "it cannot be opened";
+    }
+    std::string text;
+    if (!problem) {
+        // Read at most one byte past the cap, in case the file grew since it was measured.
+        text.resize(kMaxScriptBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.bad()) {
+            problem = "reading it failed";
+        } else if (text.size() > kMaxScriptBytes) {
+            problem = "it is larger than 16 MiB";
+        }
+    }
+    if (problem) {
+        std::fprintf(stderr, "cannot read the scenario %s: %s\n", script.string().c_str(), problem);
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return RunText(text.str(), script.string());
+    return RunText(text, script.string());
 }
 
 int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
@@ -212,11 +277,21 @@ int ScenarioRunner::RunText(const std::string& text, const std::string& label) {
         return 1;
     }
     for (size_t i = first; i < lines.size(); ++i) {
+        framesMissed_ = 0;
         std::string failure = Execute(lines[i]);
+        if (failure.empty() && (framesMissed_ > 0 || StopSignal())) {
+            // The line did not play out: a window closed or a signal arrived mid-run.
+            failure = StopSignal() ? "the run was stopped by signal " +
+                                         std::to_string(StopSignal()) + " before the line ended"
+                                   : "the game stopped " + std::to_string(framesMissed_) +
+                                         " frames before the line ended";
+        }
         if (!failure.empty()) {
-            std::fprintf(stderr, "%s:%d: FAILED: %s\n  %s\n", label.c_str(), lines[i].number,
-                         failure.c_str(), lines[i].text.c_str());
-            return 1;
+            const bool unreadable = scenario::IsUnreadable(failure);
+            std::fprintf(stderr, "%s:%d: %s: %s\n  %s\n", label.c_str(), lines[i].number,
+                         unreadable ? "UNREADABLE" : "FAILED", failure.c_str(),
+                         lines[i].text.c_str());
+            return unreadable ? 2 : 1;
         }
     }
     std::fprintf(stderr, "%s: all %zu lines passed\n", label.c_str(), lines.size());
@@ -242,7 +317,7 @@ bool ScenarioRunner::SplitTarget(const std::string& text, std::string& target, s
     size_t start = 0;
     if (!text.empty() && text[0] == '/') {
         start = text.rfind('/');
-    } else {
+    } else if (text.empty() || (text[0] != '=' && text[0] != '@')) {
         size_t hash = text.find("[#");
         if (hash != std::string::npos) {
             start = text.find(']', hash);
@@ -254,122 +329,237 @@ bool ScenarioRunner::SplitTarget(const std::string& text, std::string& target, s
     size_t dot = text.find('.', start);
     target = text.substr(0, dot);
     rest = dot == std::string::npos ? "" : text.substr(dot + 1);
-    return true;
+    return !target.empty();
+}
+
+GameObject* ScenarioRunner::FindObjectByName(const std::string& name) const {
+    GameObject* found = nullptr;
+    game_.runtime().ForEachObject([&](GameObject* o) {
+        if (!found && o->name() == name) {
+            found = o;
+        }
+    });
+    return found;
+}
+
+GameObject* ScenarioRunner::FindObjectByTag(const std::string& text, std::string& error) const {
+    size_t hash = text.find('#');
+    std::string tag = text.substr(0, hash);
+    int nth = 0;
+    if (hash != std::string::npos && (!scenario::ParseInt(text.substr(hash + 1), nth) || nth < 0)) {
+        error = scenario::Unreadable("bad index in @" + text);
+        return nullptr;
+    }
+    int seen = 0;
+    GameObject* found = nullptr;
+    game_.runtime().ForEachObject([&](GameObject* o) {
+        if (!found && o->tag() == tag && seen++ == nth) {
+            found = o;
+        }
+    });
+    if (!found) {
+        error = "no object @" + text + " in the scene (" + std::to_string(seen) +
+                " carry the tag \"" + tag + "\")";
+    }
+    return found;
+}
+
+std::optional<ScenarioRunner::Target>
+ScenarioRunner::Resolve(const std::string& text, std::string& error, bool* absent) const {
+    bool ignored = false;
+    bool& missing = absent ? *absent : ignored;
+    missing = false;
+    std::string base, rest;
+    if (!SplitTarget(text, base, rest)) {
+        error = scenario::Unreadable("bad target " + text);
+        return std::nullopt;
+    }
+    if (!rest.empty()) {
+        // A reference field stands for the component or object it refers to.
+        auto value = FindField(text, error, &missing);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (value->enabledOf || !value->type->IsReference()) {
+            error = text + " is not a reference to an object or component";
+            return std::nullopt;
+        }
+        if (Component* c = value->type->ReferencedComponent(value->ptr)) {
+            return Target{c->gameObject(), c};
+        }
+        if (GameObject* o = value->type->ReferencedObject(value->ptr)) {
+            return Target{o, nullptr};
+        }
+        missing = true;
+        error = text + " is null";
+        return std::nullopt;
+    }
+    const char kind = base[0];
+    if (kind != '/' && kind != '=' && kind != '@') {
+        std::string typeName = base;
+        int nth = 0;
+        size_t hash = base.find("[#");
+        if (hash != std::string::npos) {
+            typeName = base.substr(0, hash);
+            size_t close = base.find(']', hash);
+            if (close != base.size() - 1 ||
+                !scenario::ParseInt(base.substr(hash + 2, close - hash - 2), nth) || nth < 0) {
+                error = scenario::Unreadable("bad index in " + base);
+                return std::nullopt;
+            }
+        }
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            error = "no component type " + typeName;
+            return std::nullopt;
+        }
+        Component* c = game_.runtime().FindComponent(*type, nth, true);
+        if (!c) {
+            missing = true;
+            int count = static_cast<int>(game_.runtime().FindComponents(*type, true).size());
+            error = "no " + base + " in the scene (it holds " + std::to_string(count) + ")";
+            return std::nullopt;
+        }
+        return Target{c->gameObject(), c};
+    }
+    // The object forms, each may name a component on the object after a colon.
+    size_t colon = base.find(':');
+    std::string objectPart = base.substr(0, colon);
+    GameObject* object = nullptr;
+    if (kind == '/') {
+        object = game_.runtime().FindByPath(objectPart);
+        if (!object) {
+            error = "no object at " + objectPart;
+        }
+    } else if (kind == '=') {
+        object = FindObjectByName(objectPart.substr(1));
+        if (!object) {
+            error = "no object named \"" + objectPart.substr(1) + "\" in the scene";
+        }
+    } else {
+        object = FindObjectByTag(objectPart.substr(1), error);
+        if (!object && scenario::IsUnreadable(error)) {
+            return std::nullopt;
+        }
+    }
+    if (!object) {
+        missing = true;
+        return std::nullopt;
+    }
+    if (colon == std::string::npos) {
+        return Target{object, nullptr};
+    }
+    std::string typeName = base.substr(colon + 1);
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type) {
+        error = "no component type " + typeName;
+        return std::nullopt;
+    }
+    Component* c = object->GetComponent(*type);
+    if (!c) {
+        error = objectPart + " has no " + typeName;
+        return std::nullopt;
+    }
+    return Target{object, c};
 }
 
 GameObject* ScenarioRunner::FindObject(const std::string& target, std::string& error) const {
-    if (!target.empty() && target[0] == '/') {
-        std::string path = target.substr(0, target.find(':'));
-        GameObject* object = game_.runtime().FindByPath(path);
-        if (!object) {
-            error = "no object at " + path;
-        }
-        return object;
-    }
-    Component* c = FindComponentTarget(target, error);
-    return c ? c->gameObject() : nullptr;
+    auto found = Resolve(target, error);
+    return found ? found->object : nullptr;
 }
 
 Component* ScenarioRunner::FindComponentTarget(const std::string& target,
                                                std::string& error) const {
-    if (!target.empty() && target[0] == '/') {
-        size_t colon = target.find(':');
-        GameObject* object = game_.runtime().FindByPath(target.substr(0, colon));
-        if (!object) {
-            error = "no object at " + target.substr(0, colon);
-            return nullptr;
-        }
-        if (colon == std::string::npos) {
-            if (object->Components().empty()) {
-                error = target + " has no components";
-                return nullptr;
-            }
-            return object->Components().front().get();
-        }
-        std::string typeName = target.substr(colon + 1);
-        const TypeInfo* type = TypeRegistry::Find(typeName);
-        Component* c = type ? object->GetComponent(*type) : nullptr;
-        if (!c) {
-            error = target.substr(0, colon) + " has no " + typeName;
-        }
-        return c;
-    }
-    std::string typeName = target;
-    int nth = 0;
-    size_t hash = target.find("[#");
-    if (hash != std::string::npos) {
-        typeName = target.substr(0, hash);
-        if (!scenario::ParseInt(target.substr(hash + 2, target.find(']') - hash - 2), nth)) {
-            error = "bad index in " + target;
-            return nullptr;
-        }
-    }
-    const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) {
-        error = "no component type " + typeName;
+    auto found = Resolve(target, error);
+    if (!found) {
         return nullptr;
     }
-    Component* c = game_.runtime().FindComponent(*type, nth, true);
-    if (!c) {
-        int count = static_cast<int>(game_.runtime().FindComponents(*type, true).size());
-        error = "no " + target + " in the scene (it holds " + std::to_string(count) + ")";
+    if (found->component) {
+        return found->component;
     }
-    return c;
+    if (found->object->Components().empty()) {
+        error = target + " has no components";
+        return nullptr;
+    }
+    return found->object->Components().front().get();
 }
 
-std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string& text,
-                                                               std::string& error) const {
+namespace {
+
+// ".enabled" of a component that has no reflected field of that name: whether it is enabled.
+std::optional<ScenarioRunner::Value> EnabledOf(Component* c, const std::string& name) {
+    if (c && name == "enabled" && !c->Type().FindField(name)) {
+        return ScenarioRunner::Value{nullptr, nullptr, c};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ScenarioRunner::Value>
+ScenarioRunner::FindField(const std::string& text, std::string& error, bool* absent) const {
+    bool ignored = false;
+    bool& missing = absent ? *absent : ignored;
+    missing = false;
     std::string target, chain;
     if (!SplitTarget(text, target, chain) || chain.empty()) {
-        error = "expected TARGET.field, got " + text;
+        error = scenario::Unreadable("expected TARGET.field, got " + text);
         return std::nullopt;
     }
-    // The first step names a field of the target component (or of any component on a path).
+    // The first step names a field of the target component (or of any component on an object).
     size_t end = chain.find_first_of(".[");
     std::string first = chain.substr(0, end);
     std::string steps = end == std::string::npos ? "" : chain.substr(end);
-    Component* owner = nullptr;
-    const FieldInfo* field = nullptr;
-    if (target[0] == '/' && target.find(':') == std::string::npos) {
-        GameObject* object = FindObject(target, error);
-        if (!object) {
-            return std::nullopt;
-        }
-        field = FindFieldOnObject(object, first, owner);
-    } else {
-        owner = FindComponentTarget(target, error);
-        if (!owner) {
-            return std::nullopt;
-        }
-        field = owner->Type().FindField(first);
+    auto found = Resolve(target, error, &missing);
+    if (!found) {
+        return std::nullopt;
     }
-    if (!field) {
+    Component* owner = found->component;
+    const FieldInfo* field = nullptr;
+    std::optional<Value> value;
+    if (owner) {
+        field = owner->Type().FindField(first);
+        value = EnabledOf(owner, first);
+    } else {
+        field = FindFieldOnObject(found->object, first, owner);
+        if (!field && first == "enabled") {
+            error = target + " is an object: name one of its components for .enabled (" + target +
+                    ":Type.enabled)";
+            return std::nullopt;
+        }
+    }
+    if (field) {
+        value = Value{field->address(owner), field->type};
+    } else if (!value) {
         error = target + " has no field " + first;
         return std::nullopt;
     }
-    Value value{field->address(owner), field->type};
     size_t i = 0;
     while (i < steps.size()) {
+        if (value->enabledOf) {
+            error = ".enabled has no fields, in " + text;
+            return std::nullopt;
+        }
         if (steps[i] == '[') {
             size_t close = steps.find(']', i);
             int index = 0;
             if (close == std::string::npos ||
                 !scenario::ParseInt(steps.substr(i + 1, close - i - 1), index)) {
-                error = "bad index in " + text;
+                error = scenario::Unreadable("bad index in " + text);
                 return std::nullopt;
             }
-            if (!value.type->ElementType()) {
+            if (!value->type->ElementType()) {
                 error = first + " is not a list";
                 return std::nullopt;
             }
-            size_t size = value.type->Size(value.ptr);
+            size_t size = value->type->Size(value->ptr);
             if (index < 0 || static_cast<size_t>(index) >= size) {
                 error = "index " + std::to_string(index) + " is outside the list of " +
                         std::to_string(size);
                 return std::nullopt;
             }
-            value = Value{value.type->At(value.ptr, static_cast<size_t>(index)),
-                          value.type->ElementType()};
+            value = Value{value->type->At(value->ptr, static_cast<size_t>(index)),
+                          value->type->ElementType()};
             i = close + 1;
             continue;
         }
@@ -378,22 +568,31 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         std::string name =
             steps.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
         i = next == std::string::npos ? steps.size() : next;
-        if (const StructInfo* s = value.type->Struct()) {
+        if (const StructInfo* s = value->type->Struct()) {
             const MemberInfo* m = s->FindMember(name);
             if (!m) {
                 error = "no field " + name + " in " + text;
                 return std::nullopt;
             }
-            value = Value{m->address(value.ptr), m->type};
+            value = Value{m->address(value->ptr), m->type};
             continue;
         }
-        Component* c = value.type->ReferencedComponent(value.ptr);
+        Component* c = value->type->ReferencedComponent(value->ptr);
         const FieldInfo* f = nullptr;
         if (c) {
             f = c->Type().FindField(name);
-        } else if (GameObject* o = value.type->ReferencedObject(value.ptr)) {
+            if (!f) {
+                if (auto enabled = EnabledOf(c, name)) {
+                    value = enabled;
+                    continue;
+                }
+                // A field of another component on the referenced one's object.
+                f = FindFieldOnObject(c->gameObject(), name, c);
+            }
+        } else if (GameObject* o = value->type->ReferencedObject(value->ptr)) {
             f = FindFieldOnObject(o, name, c);
-        } else if (value.type->IsReference()) {
+        } else if (value->type->IsReference()) {
+            missing = true;
             error = "the reference before ." + name + " is null";
             return std::nullopt;
         }
@@ -404,6 +603,26 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::FindField(const std::string
         value = Value{f->address(c), f->type};
     }
     return value;
+}
+
+std::string ScenarioRunner::ValueText(const Value& value) {
+    if (value.enabledOf) {
+        return value.enabledOf->enabled() ? "true" : "false";
+    }
+    return value.type->ToText(value.ptr);
+}
+
+bool ScenarioRunner::SetValueText(const Value& value, const std::string& text, std::string& error) {
+    if (value.enabledOf) {
+        bool on = false;
+        if (!scenario::ParseBool(text, on)) {
+            error = scenario::Unreadable(".enabled takes true or false, not " + text);
+            return false;
+        }
+        value.enabledOf->set_enabled(on);
+        return true;
+    }
+    return value.type->FromText(value.ptr, text, error);
 }
 
 // ---------------------------------------------------------------- core commands
@@ -431,6 +650,9 @@ ScenarioCommand runCommand("run", [](ScenarioRunner& r, const Line& l) -> std::s
     if (l.args.size() != 1 || !scenario::ParseDouble(l.args[0], seconds) || seconds < 0) {
         return "usage: run SECONDS";
     }
+    if (seconds / r.FrameDelta() > INT_MAX) {
+        return scenario::Unreadable(l.args[0] + " seconds are more frames than a run can count");
+    }
     r.StepSeconds(seconds);
     return "";
 });
@@ -451,6 +673,27 @@ ScenarioCommand restartCommand("restart", [](ScenarioRunner& r, const Line& l) -
     return r.game().Boot(Game::kFirstScene) ? "" : "the first scene did not load after restart";
 });
 
+// The operation `op` of the target's component, or of the first component on the target
+// object that has it; `error` is set only when the target itself cannot be found.
+const OpInfo* FindOperation(ScenarioRunner& r, const std::string& target, const std::string& op,
+                            Component*& owner, std::string& error) {
+    auto found = r.Resolve(target, error);
+    if (!found) {
+        return nullptr;
+    }
+    if (found->component) {
+        owner = found->component;
+        return owner->Type().FindOp(op);
+    }
+    for (const auto& comp : found->object->Components()) {
+        if (const OpInfo* info = comp->Type().FindOp(op)) {
+            owner = comp.get();
+            return info;
+        }
+    }
+    return nullptr;
+}
+
 ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std::string {
     if (l.args.empty() || l.args.size() > 2) {
         return "usage: call TARGET.Operation [ARG]";
@@ -460,23 +703,19 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
     if (op.empty()) {
         return "usage: call TARGET.Operation [ARG]";
     }
+    // An operation of the target itself, its name perhaps a path into a struct field
+    // ("settings.High"); failing that, the last step is the operation and what comes before it
+    // a reference field that names the target.
     Component* c = nullptr;
-    const OpInfo* info = nullptr;
-    if (target[0] == '/' && target.find(':') == std::string::npos) {
-        GameObject* object = r.FindObject(target, error);
-        if (!object) {
-            return error;
+    const OpInfo* info = FindOperation(r, target, op, c, error);
+    if (!info && error.empty()) {
+        if (size_t dot = op.rfind('.'); dot != std::string::npos) {
+            target += "." + op.substr(0, dot);
+            op = op.substr(dot + 1);
+            info = FindOperation(r, target, op, c, error);
         }
-        for (const auto& comp : object->Components()) {
-            if ((info = comp->Type().FindOp(op))) {
-                c = comp.get();
-                break;
-            }
-        }
-    } else if ((c = r.FindComponentTarget(target, error))) {
-        info = c->Type().FindOp(op);
     }
-    if (!c && !error.empty()) {
+    if (!error.empty()) {
         return error;
     }
     if (!info) {
@@ -488,15 +727,19 @@ ScenarioCommand callCommand("call", [](ScenarioRunner& r, const Line& l) -> std:
         double d = 0;
         bool b = false;
         switch (info->arg) {
-        case OpArgKind::Int:
-            if (!scenario::ParseDouble(text, d)) {
-                return "expected an integer argument";
+        case OpArgKind::Int: {
+            int i = 0;
+            if (!scenario::ParseInt(text, i)) {
+                return scenario::Unreadable("expected a whole number argument from " +
+                                            std::to_string(INT_MIN) + " to " +
+                                            std::to_string(INT_MAX) + ", got " + text);
             }
-            arg = static_cast<int>(d);
+            arg = i;
             break;
+        }
         case OpArgKind::Float:
             if (!scenario::ParseDouble(text, d)) {
-                return "expected a number argument";
+                return scenario::Unreadable("expected a number argument, got " + text);
             }
             arg = static_cast<float>(d);
             break;
@@ -528,7 +771,7 @@ ScenarioCommand setCommand("set", [](ScenarioRunner& r, const Line& l) -> std::s
     if (!value) {
         return error;
     }
-    if (!value->type->FromText(value->ptr, l.args[1], error)) {
+    if (!ScenarioRunner::SetValueText(*value, l.args[1], error)) {
         return error;
     }
     return "";
@@ -543,7 +786,7 @@ ScenarioCommand expectCommand("expect", [](ScenarioRunner& r, const Line& l) -> 
     if (!value) {
         return error;
     }
-    std::string actual = value->type->ToText(value->ptr);
+    std::string actual = ScenarioRunner::ValueText(*value);
     return SameValue(actual, l.args[1]) ? "" : "actual value " + Quoted(actual);
 });
 
@@ -553,10 +796,13 @@ ScenarioCommand expectActive("expect-active", [](ScenarioRunner& r, const Line& 
         return "usage: expect-active TARGET true|false";
     }
     std::string error;
-    GameObject* object = r.FindObject(l.args[0], error);
-    if (!object) {
-        return expected ? error : "";
+    bool absent = false;
+    auto target = r.Resolve(l.args[0], error, &absent);
+    if (!target) {
+        // Nothing there counts as inactive; a target that cannot be read is still a failure.
+        return expected || !absent ? error : "";
     }
+    GameObject* object = target->object;
     bool actual = object->activeInHierarchy();
     if (actual == expected) {
         return "";

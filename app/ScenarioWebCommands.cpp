@@ -1,5 +1,6 @@
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/ScenarioRunner.h"
@@ -32,7 +33,6 @@ struct ScriptClock {
     double elapsed = 0;
 };
 ScriptClock scriptClock;
-std::vector<std::string> installedPackages;
 
 RuntimeWatch clockWatch(FramePhase::FrameStart, [] {
     if (scriptClock.set) {
@@ -221,9 +221,11 @@ ScenarioCommand installed("installed", [](ScenarioRunner&, const Line& l) -> std
     if (auto e = scenario::NeedArgs(l, 1, "installed \"PACKAGE\""); !e.empty()) {
         return e;
     }
-    installedPackages.push_back(l.args[0]);
-    Application::SetInstalledPackages(installedPackages);
-    return "";
+    // Through the desktop's own list, so a script answers the query the way a player's folder does.
+    std::ofstream list(Application::persistentDataPath() / Application::kInstalledPackagesFile,
+                       std::ios::app);
+    list << l.args[0] << '\n';
+    return list ? "" : "cannot write to the data folder's list of installed packages";
 });
 
 } // namespace

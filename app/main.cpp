@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,22 @@ struct TempDir {
     }
 };
 
+// A scenario told to stop (Ctrl+C, a test driver's timeout) ends its frame and fails; a second
+// signal ends the process at once.
+void StopScenario(int signal) {
+    cd::ScenarioRunner::RequestStop(signal);
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = StopScenario;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // The assets the game was installed with (bin/../share/citydrive), else the ones its build
 // folder links to (build/assets, the source tree's). Neither: the build's own setting stays.
 void UseAssetsBesideExecutable() {
@@ -54,6 +71,7 @@ void UseAssetsBesideExecutable() {
 int RunHeadless(cd::Game& game, const cd::LaunchOptions& options) {
     auto frame = [&game](double dt) { game.Frame(dt); };
     if (options.script) {
+        CatchStopSignals();
         cd::ScenarioRunner runner(game, frame);
         return runner.RunFile(*options.script);
     }
@@ -71,7 +89,9 @@ int RunHeadless(cd::Game& game, const cd::LaunchOptions& options) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::string error;
     auto options = cd::ParseLaunchOptions(argc, argv, error);
     if (!options) {
@@ -110,4 +130,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "citydrive: this build has no desktop backend; use --headless\n");
     return 2;
 #endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(argc, argv);
+    if (int signal = cd::ScenarioRunner::StopSignal()) {
+        // The run was cut short and says so; whoever waits for it sees the signal, as it would
+        // have without the orderly shutdown (its data saved, its temporary folder removed).
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    return code;
 }

@@ -795,7 +795,7 @@ def car_templates():
 def traffic_templates():
     """The traffic's cars: the reference traffic car on the everyday models. The model hangs
     under "Model", which the game hides on far cars."""
-    base = json.load(open(os.path.join(ASSETS, "templates", "TrafficCarBlue.json")))
+    base = json.load(open(os.path.join(ASSETS, "templates", "TrafficCar.json")))
     index = car_index()
     names = []
     for name in TRAFFIC:

@@ -211,4 +211,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        ASSETS = sys.argv[1]
     main()

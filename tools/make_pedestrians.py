@@ -9,6 +9,7 @@ Run it after changing the figure; the output is committed and the same on every 
 """
 import json
 import os
+import sys
 
 ASSETS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets")
 LAYER_PEDESTRIANS = 12
@@ -137,4 +138,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        ASSETS = sys.argv[1]
     main()

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""Writes the menu-side scene files (assets/scenes/*.json) from a compact description.
+"""Writes the menu-side scene files (assets/scenes/*.json) from a compact description, with
+the menu's textures (the rating stars) and its button animation.
 
 The scene files are the game's data and are committed; this script is how they were laid out,
 kept so a layout change is made in one place and the files written again:
-    python3 tools/make_scenes.py
+    python3 tools/make_scenes.py [ASSETS_DIR]
+ASSETS_DIR (default: the repository's assets/) is the folder the files are written into; the
+build settings are always read from the repository's own.
 """
 import json
 import math
 import os
 import struct
+import sys
 import zlib
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
-ROOT = os.path.join(ASSETS, "scenes")
+OUT = ASSETS  # where main() writes; the helpers below are shared with other generators
 BUILD_SETTINGS = os.path.join(ASSETS, "resources", "BuildSettings.json")
 
 YELLOW = "#FFEB04"
@@ -115,7 +119,8 @@ def event_system():
 def write(name, objects):
     for o in objects:
         fix_slider_paths(o)
-    with open(os.path.join(ROOT, name + ".json"), "w") as f:
+    os.makedirs(os.path.join(OUT, "scenes"), exist_ok=True)
+    with open(os.path.join(OUT, "scenes", name + ".json"), "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
 
@@ -137,7 +142,21 @@ def splash():
         event_system(),
         ads_manager(),
         publisher_service(),
+        save_status_notice(),
     ])
+
+
+def save_status_notice():
+    """A line in the top left corner while progress is not reaching the disk; it survives
+    every scene change from the splash on, under the promotion window."""
+    line = obj("Notice", [rect((10, -10), (360, 30), anchor=(0, 1), pivot=(0, 1)),
+                          {"type": "Image", "color": "#101826CC", "raycastTarget": False}], [
+        text("NoticeText", "Progress cannot be saved right now", (0, 0), (360, 30), 18, MUTED),
+    ], active=False)
+    return obj("SaveStatus", [
+        {"type": "Canvas", "sortOrder": 40, "uiScaleMode": "ScaleWithScreenSize",
+         "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+        {"type": "SaveStatusNotice", "notice": "/SaveStatus/Notice"}], [line])
 
 
 def build_setting(key):
@@ -500,7 +519,7 @@ def inside(points, x, y):
 def star_sprites(size=96):
     """The rating stars: a gold star for a chosen one, an outline for the others. Four samples
     a side smooth the edges."""
-    folder = os.path.join(ASSETS, "textures")
+    folder = os.path.join(OUT, "textures")
     os.makedirs(folder, exist_ok=True)
     c = size / 2
     outer = star_outline(c, c + 2, size * 0.47, size * 0.19)
@@ -519,6 +538,25 @@ def star_sprites(size=96):
     write_png(os.path.join(folder, "StarEmpty.png"), size, size, empty)
 
 
-if __name__ == "__main__":
+def button_press_animation():
+    """The menu buttons' press: a quick swell and back, which then clears the button's flag."""
+    folder = os.path.join(OUT, "animations")
+    os.makedirs(folder, exist_ok=True)
+    keys = [[0, 1, 1, 1], [0.08, 1.15, 1.15, 1], [0.2, 1, 1, 1]]
+    curve = {"property": "localScale", "keys": keys}
+    events = [{"time": 0.2, "call": "MenuBtnAnim.SetBoolToFalse"}]
+    with open(os.path.join(folder, "MenuButtonPress.json"), "w") as f:
+        f.write('{\n "length": 0.2,\n "loop": false,\n "curves": [\n  %s\n ],\n "events": %s\n}\n'
+                % (json.dumps(curve), json.dumps(events)))
+
+
+def main(root=ASSETS):
+    global OUT
+    OUT = root
     splash()
     main_menu()
+    button_press_animation()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else ASSETS)

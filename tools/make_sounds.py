@@ -3,7 +3,8 @@
 
 The clips are committed so a fresh clone plays them; this script is how they were made, kept so
 a sound is changed in one place and the files written again:
-    python3 tools/make_sounds.py
+    python3 tools/make_sounds.py [ASSETS_DIR]
+ASSETS_DIR (default: the repository's assets/) is the folder the sounds/ are written into.
 The output is the same on every run (fixed random seed), so an unchanged sound leaves its file
 unchanged.
 
@@ -15,6 +16,7 @@ import math
 import os
 import random
 import struct
+import sys
 import wave
 
 RATE = 22050
@@ -303,7 +305,10 @@ def music_drive_2():
     return song(116, chords, [3, 2, 0, 2, 4, 2, 1, 2], drums, seed=12, swing=0.05)
 
 
-def main():
+def main(root=None):
+    global OUT
+    if root:
+        OUT = os.path.join(root, "sounds")
     os.makedirs(OUT, exist_ok=True)
     write("EngineHum", engine_hum(), peak=0.7)
     write("Horn", horn())
@@ -320,4 +325,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else None)

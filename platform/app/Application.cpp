@@ -1,9 +1,11 @@
 #include "platform/app/Application.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <sys/utsname.h>
 
 #include "platform/app/RuntimeWatch.h"
@@ -103,6 +105,45 @@ std::string NewIdentifier() {
     }
     id[14] = '4'; // a version 4 (random) UUID
     return id;
+}
+
+// "com.example.game": letters, digits, '.', '_' and '-', and no longer than stores allow.
+bool IsPackageId(std::string_view id) {
+    constexpr size_t kLongestId = 255;
+    if (id.empty() || id.size() > kLongestId) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+// Whether the list names `packageId` on a line of its own. Surrounding blanks are ignored, and
+// so is any line that is not a package id; only the first 64 KiB are read.
+bool ListsPackage(const std::filesystem::path& list, const std::string& packageId) {
+    constexpr std::streamsize kLongestList = 64 * 1024;
+    std::ifstream in(list, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string text(static_cast<size_t>(kLongestList), '\0');
+    in.read(text.data(), kLongestList);
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) {
+            continue;
+        }
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        if (IsPackageId(line) && line == packageId) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -238,8 +279,15 @@ bool Application::RequestAdvertisingIdentifierAsync(
 }
 
 bool Application::IsPackageInstalled(const std::string& packageId) {
-    const auto& installed = services().installed;
-    return std::find(installed.begin(), installed.end(), packageId) != installed.end();
+    const auto& named = services().installed;
+    if (std::find(named.begin(), named.end(), packageId) != named.end()) {
+        return true;
+    }
+    if (!IsPackageId(packageId)) {
+        return false;
+    }
+    // Read at every query, as a device would answer it: the list may change while the game runs.
+    return ListsPackage(persistentDataPath() / kInstalledPackagesFile, packageId);
 }
 void Application::SetInstalledPackages(std::vector<std::string> packageIds) {
     services().installed = std::move(packageIds);

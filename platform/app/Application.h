@@ -76,7 +76,10 @@ public:
         const std::function<void(const std::string& id, bool trackingEnabled,
                                  const std::string& error)>& answer);
 
-    // Whether another app is installed on the device: none are, except those tests name.
+    // Whether another app is installed on the device. The desktop has no such registry: the
+    // apps installed are those listed in the data folder's "installed-packages.txt", one
+    // package id a line (none when it is missing), and those tests name.
+    static constexpr const char* kInstalledPackagesFile = "installed-packages.txt";
     static bool IsPackageInstalled(const std::string& packageId);
     static void SetInstalledPackages(std::vector<std::string> packageIds);
 

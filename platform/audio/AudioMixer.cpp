@@ -1,7 +1,8 @@
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+
+#include "platform/runtime/JsonFile.h"
 
 namespace cd {
 namespace {
@@ -118,36 +119,41 @@ std::shared_ptr<AudioMixer> AudioMixer::LoadAsset(const std::filesystem::path& r
         error = "no mixer file " + file.string();
         return nullptr;
     }
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = file.string() + ": not a JSON object";
+    JsonFileContext ctx(file.string());
+    Json doc;
+    if (!ctx.ParseObject(*text, doc)) {
+        error = ctx.error();
         return nullptr;
     }
-    const Json* groups = doc.contains("groups") ? &doc["groups"] : nullptr;
-    const Json* volumes = doc.contains("volumes") ? &doc["volumes"] : nullptr;
-    std::vector<std::string> paths;
+    const Json* groups = JsonMember(doc, "groups");
+    const Json* volumes = JsonMember(doc, "volumes");
     if (groups && !groups->is_array()) {
         error = file.string() + ": groups is not a list of group paths";
         return nullptr;
     }
-    for (size_t i = 0; groups && i < groups->size(); ++i) {
-        if (!(*groups)[i].is_string()) {
-            error = file.string() + ": groups holds something other than group paths";
+    std::vector<std::string> paths(groups ? groups->size() : 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        JsonField field(ctx, "groups");
+        detail::JsonToString(paths[i], (*groups)[i], ctx);
+        if (ctx.failed()) {
+            error = ctx.error();
             return nullptr;
         }
-        paths.push_back((*groups)[i].get<std::string>());
     }
     auto mixer = Create(name, paths);
     if (volumes && !volumes->is_object()) {
         error = file.string() + ": volumes is not an object of group volumes";
         return nullptr;
     }
-    if (volumes) {
-        for (const auto& [path, value] : volumes->items()) {
-            if (!value.is_number() || !mixer->SetGroupVolume(path, value.get<float>())) {
-                error = file.string() + ": volumes." + path + " is not a number for a group";
-                return nullptr;
-            }
+    if (!volumes) {
+        return mixer;
+    }
+    for (const auto& [path, value] : volumes->items()) {
+        float volume = 0;
+        detail::JsonToFloat(volume, value, ctx);
+        if (ctx.failed() || !mixer->SetGroupVolume(path, volume)) {
+            error = file.string() + ": volumes." + path + " is not a number for a group";
+            return nullptr;
         }
     }
     return mixer;

@@ -76,6 +76,8 @@ void AudioSource::StartVoice(std::shared_ptr<AudioClip> sound, float volumeScale
     voice.sentVolume = VolumeFor(voice);
     voice.sentPitch = pitch;
     voice.sentLoop = !oneShot && loop;
+    ++soundsStarted_;
+    lastClipStarted_ = sound->name;
     AudioSystem::backend().StartVoice(
         voice.id, VoiceStart{std::move(sound), voice.sentVolume, pitch, voice.sentLoop,
                              spatialBlend, transform().position(), ignoreListenerPause});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -44,6 +45,9 @@ public:
     bool isPaused() const { return paused_; }
     // Where the main clip's playback is, in seconds of the clip.
     float time() const;
+    // How many sounds (clips and one-shots) this source has started, and the last one's clip.
+    int soundsStarted() const { return soundsStarted_; }
+    const std::string& lastClipStarted() const { return lastClipStarted_; }
 
     ~AudioSource() override;
     void OnEnable() override;
@@ -77,6 +81,8 @@ private:
     bool paused_ = false;
     double pausedAt_ = 0;
     bool registered_ = false;
+    int soundsStarted_ = 0;
+    std::string lastClipStarted_;
 };
 
 } // namespace cd

@@ -1,22 +1,10 @@
 #include "platform/pedestrians/SidewalkPaths.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "platform/runtime/JsonFile.h"
 
 namespace cd {
-
-namespace {
-using Json = nlohmann::json;
-
-bool ReadPoint(const Json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
-        !j[2].is_number()) {
-        return false;
-    }
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return out.IsFinite();
-}
-} // namespace
 
 float SidewalkPath::Length() const {
     float length = 0;
@@ -51,35 +39,38 @@ Vector3 SidewalkPath::PointAt(float along, Vector3* direction) const {
 
 bool SidewalkPaths::Parse(const std::string& text, std::string& error) {
     paths.clear();
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("paths") ||
-        !doc["paths"].is_array()) {
-        error = "sidewalk paths are {\"paths\": [{\"points\": [[x, y, z], ...]}, ...]}";
+    JsonFileContext ctx("");
+    Json doc;
+    const Json* list = ctx.ParseObject(text, doc) ? JsonMember(doc, "paths") : nullptr;
+    if (!list || !list->is_array()) {
+        error = ctx.failed() ? ctx.error() + "; " : "";
+        error += "sidewalk paths are {\"paths\": [{\"points\": [[x, y, z], ...]}, ...]}";
         return false;
     }
-    for (size_t i = 0; i < doc["paths"].size(); ++i) {
-        const Json& p = doc["paths"][i];
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& p = (*list)[i];
         const std::string where = "path " + std::to_string(i) + ": ";
-        if (!p.is_object() || !p.contains("points") || !p["points"].is_array() ||
-            p["points"].size() < 2) {
+        const Json* points = JsonMember(p, "points");
+        if (!points || !points->is_array() || points->size() < 2) {
             error = where + "needs \"points\", two or more";
             return false;
         }
         SidewalkPath path;
-        for (const Json& point : p["points"]) {
+        for (const Json& point : *points) {
             Vector3 v;
-            if (!ReadPoint(point, v)) {
-                error = where + "a point is not [x, y, z]";
+            detail::JsonToVector3(v, point, ctx);
+            if (ctx.failed()) {
+                error = where + "a point is not [x, y, z]: " + ctx.error();
                 return false;
             }
             path.points.push_back(v);
         }
-        if (p.contains("loop")) {
-            if (!p["loop"].is_boolean()) {
+        if (const Json* loop = JsonMember(p, "loop")) {
+            if (!loop->is_boolean()) {
                 error = where + "\"loop\" is true or false";
                 return false;
             }
-            path.loop = p["loop"].get<bool>();
+            detail::JsonToBool(path.loop, *loop, ctx);
         }
         if (path.Length() < 0.5f) {
             error = where + "is shorter than half a metre";

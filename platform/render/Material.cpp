@@ -1,71 +1,73 @@
 #include "platform/render/Material.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/runtime/JsonFile.h"
 
 namespace cd {
 namespace {
 
-bool ReadColor(const Json& j, Color& out) {
+bool ReadColor(const Json& j, Color& out, JsonFileContext& ctx) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+        ctx.Fail("not [r, g, b] or [r, g, b, a]");
         return false;
     }
     float c[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) {
-            return false;
-        }
-        c[i] = j[i].get<float>();
+    for (size_t i = 0; i < j.size() && !ctx.failed(); ++i) {
+        detail::JsonToFloat(c[i], j[i], ctx);
     }
     out = Color(c[0], c[1], c[2], c[3]);
-    return true;
+    return !ctx.failed();
 }
 
-bool Fail(std::string& error, const std::string& source, const std::string& what) {
-    error = source + ": " + what;
-    return false;
-}
-
-bool ReadColors(const Json& j, Material& m, const std::string& source, std::string& error) {
+bool ReadColors(const Json& j, Material& m, JsonFileContext& ctx) {
     for (const auto& [key, value] : j.items()) {
+        JsonField field(ctx, key);
         Color c;
-        if (!ReadColor(value, c)) {
-            return Fail(error, source, "colors." + key + " is not [r, g, b] or [r, g, b, a]");
+        if (!ReadColor(value, c, ctx)) {
+            return false;
         }
         m.SetColor(key, c);
     }
     return true;
 }
 
-bool ReadFloats(const Json& j, Material& m, const std::string& source, std::string& error) {
+bool ReadFloats(const Json& j, Material& m, JsonFileContext& ctx) {
     for (const auto& [key, value] : j.items()) {
-        if (!value.is_number()) {
-            return Fail(error, source, "floats." + key + " is not a number");
+        JsonField field(ctx, key);
+        float number = 0;
+        detail::JsonToFloat(number, value, ctx);
+        if (ctx.failed()) {
+            return false;
         }
-        m.SetFloat(key, value.get<float>());
+        m.SetFloat(key, number);
     }
     return true;
 }
 
-bool ReadTextures(const Json& j, Material& m, const std::string& source, std::string& error) {
+bool ReadTextures(const Json& j, Material& m, JsonFileContext& ctx) {
     for (const auto& [key, value] : j.items()) {
-        if (!value.is_string()) {
-            return Fail(error, source, "textures." + key + " is not a texture name");
+        JsonField field(ctx, key);
+        std::string texture;
+        detail::JsonToString(texture, value, ctx);
+        if (ctx.failed()) {
+            return false;
         }
-        m.SetTexture(key, AssetDatabase::Load<Texture>(value.get<std::string>()));
+        m.SetTexture(key, AssetDatabase::Load<Texture>(texture));
     }
     return true;
 }
 
-bool ReadSection(const Json& doc, const char* key, Material& m, const std::string& source,
-                 std::string& error,
-                 bool (*read)(const Json&, Material&, const std::string&, std::string&)) {
-    if (!doc.contains(key)) {
+bool ReadSection(const Json& doc, const char* key, Material& m, JsonFileContext& ctx,
+                 bool (*read)(const Json&, Material&, JsonFileContext&)) {
+    const Json* section = JsonMember(doc, key);
+    if (!section) {
         return true;
     }
-    if (!doc[key].is_object()) {
-        return Fail(error, source, std::string(key) + " is not an object");
+    JsonField field(ctx, key);
+    if (!section->is_object()) {
+        ctx.Fail("not an object");
+        return false;
     }
-    return read(doc[key], m, source, error);
+    return read(*section, m, ctx);
 }
 
 } // namespace
@@ -80,9 +82,10 @@ std::shared_ptr<Material> Material::Create(std::string name, std::string shader)
 
 std::shared_ptr<Material> Material::FromJson(std::string_view text, const std::string& source,
                                              std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = source + ": not a JSON object";
+    JsonFileContext ctx(source);
+    Json doc;
+    if (!ctx.ParseObject(text, doc)) {
+        error = ctx.error();
         return nullptr;
     }
     for (const auto& [key, value] : doc.items()) {
@@ -91,10 +94,16 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, const std::s
             return nullptr;
         }
     }
-    auto m = Create("", doc.value("shader", std::string("Standard")));
-    if (!ReadSection(doc, "colors", *m, source, error, ReadColors) ||
-        !ReadSection(doc, "floats", *m, source, error, ReadFloats) ||
-        !ReadSection(doc, "textures", *m, source, error, ReadTextures)) {
+    std::string shader = "Standard";
+    if (const Json* named = JsonMember(doc, "shader")) {
+        JsonField field(ctx, "shader");
+        detail::JsonToString(shader, *named, ctx);
+    }
+    auto m = Create("", shader);
+    if (ctx.failed() || !ReadSection(doc, "colors", *m, ctx, ReadColors) ||
+        !ReadSection(doc, "floats", *m, ctx, ReadFloats) ||
+        !ReadSection(doc, "textures", *m, ctx, ReadTextures)) {
+        error = ctx.error();
         return nullptr;
     }
     return m;

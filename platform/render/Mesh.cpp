@@ -1,8 +1,8 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/runtime/JsonFile.h"
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace cd {
 namespace {
@@ -149,24 +149,38 @@ void BuildCylinder(Builder& b) {
 }
 
 bool ReadFloats(const Json& doc, const char* key, size_t group, std::vector<float>& out,
-                const std::string& source, std::string& error) {
-    if (!doc.contains(key)) {
+                JsonFileContext& ctx) {
+    const Json* list = JsonMember(doc, key);
+    if (!list) {
         return true;
     }
-    const Json& j = doc[key];
-    if (!j.is_array() || j.size() % group != 0) {
-        error = source + ": " + key + " is not a flat list of numbers in groups of " +
-                std::to_string(group);
+    JsonField field(ctx, key);
+    if (!list->is_array() || list->size() % group != 0) {
+        ctx.Fail("not a flat list of numbers in groups of " + std::to_string(group));
         return false;
     }
-    for (const Json& v : j) {
-        if (!v.is_number()) {
-            error = source + ": " + key + " holds something other than numbers";
-            return false;
-        }
-        out.push_back(v.get<float>());
+    out.resize(list->size());
+    for (size_t i = 0; i < out.size() && !ctx.failed(); ++i) {
+        detail::JsonToFloat(out[i], (*list)[i], ctx);
     }
-    return true;
+    return !ctx.failed();
+}
+
+bool ReadTriangles(const Json& doc, std::vector<int>& out, JsonFileContext& ctx) {
+    const Json* list = JsonMember(doc, "triangles");
+    if (!list) {
+        return true;
+    }
+    JsonField field(ctx, "triangles");
+    if (!list->is_array()) {
+        ctx.Fail("not a list of vertex indices");
+        return false;
+    }
+    out.resize(list->size());
+    for (size_t i = 0; i < out.size() && !ctx.failed(); ++i) {
+        detail::JsonToInt(out[i], (*list)[i], ctx);
+    }
+    return !ctx.failed();
 }
 
 } // namespace
@@ -213,18 +227,20 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
 
 std::shared_ptr<Mesh> Mesh::FromJson(std::string_view text, const std::string& source,
                                      std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = source + ": not a JSON object";
+    JsonFileContext ctx(source);
+    Json doc;
+    if (!ctx.ParseObject(text, doc)) {
+        error = ctx.error();
         return nullptr;
     }
     std::vector<float> positions, normals, uvs;
-    if (!ReadFloats(doc, "vertices", 3, positions, source, error) ||
-        !ReadFloats(doc, "normals", 3, normals, source, error) ||
-        !ReadFloats(doc, "uv", 2, uvs, source, error)) {
+    auto mesh = std::make_shared<Mesh>();
+    if (!ReadFloats(doc, "vertices", 3, positions, ctx) ||
+        !ReadFloats(doc, "normals", 3, normals, ctx) || !ReadFloats(doc, "uv", 2, uvs, ctx) ||
+        !ReadTriangles(doc, mesh->triangles, ctx)) {
+        error = ctx.error();
         return nullptr;
     }
-    auto mesh = std::make_shared<Mesh>();
     for (size_t i = 0; i + 2 < positions.size(); i += 3) {
         mesh->vertices.emplace_back(positions[i], positions[i + 1], positions[i + 2]);
     }
@@ -233,11 +249,6 @@ std::shared_ptr<Mesh> Mesh::FromJson(std::string_view text, const std::string& s
     }
     for (size_t i = 0; i + 1 < uvs.size(); i += 2) {
         mesh->uv.emplace_back(uvs[i], uvs[i + 1]);
-    }
-    if (doc.contains("triangles") && doc["triangles"].is_array()) {
-        for (const Json& index : doc["triangles"]) {
-            mesh->triangles.push_back(index.is_number_integer() ? index.get<int>() : -1);
-        }
     }
     if (std::string problem = mesh->Validate(); !problem.empty()) {
         error = source + ": " + problem;

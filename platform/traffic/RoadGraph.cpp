@@ -2,47 +2,50 @@
 
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
+
+#include "platform/runtime/JsonFile.h"
 
 namespace cd {
 namespace {
 
-using Json = nlohmann::json;
+// More lanes each way than any street of ours has; the bound keeps a bad file from asking
+// for millions of lanes.
+constexpr int kMostLanes = 8;
 
-bool ReadPoint(const Json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3) {
-        return false;
-    }
-    for (const Json& v : j) {
-        if (!v.is_number()) {
-            return false;
-        }
-    }
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return out.IsFinite();
+bool ReadPoint(const Json& j, Vector3& out, JsonFileContext& ctx) {
+    detail::JsonToVector3(out, j, ctx);
+    return !ctx.failed();
 }
 
-bool ReadPositive(const Json& j, const char* key, float& value, std::string& error) {
-    if (!j.contains(key)) {
+bool ReadPositive(const Json& j, const char* key, float& value, JsonFileContext& ctx) {
+    const Json* member = JsonMember(j, key);
+    if (!member) {
         return true;
     }
-    if (!j[key].is_number() || !(j[key].get<float>() > 0)) {
-        error = std::string("\"") + key + "\" must be a positive number";
+    JsonField field(ctx, key);
+    float read = 0;
+    detail::JsonToFloat(read, *member, ctx);
+    if (ctx.failed() || !(read > 0)) {
+        ctx.Fail("must be a positive number");
         return false;
     }
-    value = j[key].get<float>();
+    value = read;
     return true;
 }
 
-bool ReadCount(const Json& j, const char* key, int& value, std::string& error) {
-    if (!j.contains(key)) {
+bool ReadCount(const Json& j, const char* key, int& value, JsonFileContext& ctx) {
+    const Json* member = JsonMember(j, key);
+    if (!member) {
         return true;
     }
-    if (!j[key].is_number_integer() || j[key].get<int>() < 0) {
-        error = std::string("\"") + key + "\" must be a whole number, 0 or more";
+    JsonField field(ctx, key);
+    int read = -1;
+    detail::JsonToInt(read, *member, ctx);
+    if (ctx.failed() || read < 0 || read > kMostLanes) {
+        ctx.Fail("must be a whole number from 0 to " + std::to_string(kMostLanes));
         return false;
     }
-    value = j[key].get<int>();
+    value = read;
     return true;
 }
 
@@ -82,40 +85,47 @@ bool RoadGraph::Parse(const std::string& text, std::string& error) {
     nodes_.clear();
     lanes_.clear();
     roads_.clear();
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = "not a JSON object";
+    JsonFileContext ctx("");
+    Json doc;
+    if (!ctx.ParseObject(text, doc)) {
+        error = ctx.error();
         return false;
     }
     float laneWidth = 3.5f, speedLimit = 40;
-    if (!ReadPositive(doc, "laneWidth", laneWidth, error) ||
-        !ReadPositive(doc, "speedLimit", speedLimit, error)) {
+    if (!ReadPositive(doc, "laneWidth", laneWidth, ctx) ||
+        !ReadPositive(doc, "speedLimit", speedLimit, ctx)) {
+        error = ctx.error();
         return false;
     }
-    if (!doc.contains("nodes") || !doc["nodes"].is_object() || !doc.contains("roads") ||
-        !doc["roads"].is_array()) {
+    const Json* nodes = JsonMember(doc, "nodes");
+    const Json* roads = JsonMember(doc, "roads");
+    if (!nodes || !nodes->is_object() || !roads || !roads->is_array()) {
         error = "a road graph has \"nodes\" {id: [x, y, z]} and \"roads\" [...]";
         return false;
     }
-    for (auto it = doc["nodes"].begin(); it != doc["nodes"].end(); ++it) {
+    for (const auto& [id, position] : nodes->items()) {
         Node node;
-        node.id = it.key();
-        if (!ReadPoint(it.value(), node.position)) {
-            error = "node \"" + node.id + "\" is not [x, y, z]";
+        node.id = id;
+        if (!ReadPoint(position, node.position, ctx)) {
+            error = "node \"" + node.id + "\" is not [x, y, z]: " + ctx.error();
             return false;
         }
         nodes_.push_back(std::move(node));
     }
-    for (size_t i = 0; i < doc["roads"].size(); ++i) {
-        const Json& r = doc["roads"][i];
+    for (size_t i = 0; i < roads->size(); ++i) {
+        const Json& r = (*roads)[i];
         const std::string where = "road " + std::to_string(i) + ": ";
-        if (!r.is_object() || !r.contains("from") || !r.contains("to") || !r["from"].is_string() ||
-            !r["to"].is_string()) {
+        const Json* fromName = JsonMember(r, "from");
+        const Json* toName = JsonMember(r, "to");
+        if (!fromName || !toName || !fromName->is_string() || !toName->is_string()) {
             error = where + "needs \"from\" and \"to\" node names";
             return false;
         }
-        const int from = NodeIndex(r["from"].get<std::string>());
-        const int to = NodeIndex(r["to"].get<std::string>());
+        std::string fromId, toId;
+        detail::JsonToString(fromId, *fromName, ctx);
+        detail::JsonToString(toId, *toName, ctx);
+        const int from = NodeIndex(fromId);
+        const int to = NodeIndex(toId);
         if (from < 0 || to < 0) {
             error = where + "names a node that is not in \"nodes\"";
             return false;
@@ -126,10 +136,10 @@ bool RoadGraph::Parse(const std::string& text, std::string& error) {
         }
         int lanes = 1, back = 1;
         float width = laneWidth, limit = speedLimit;
-        if (!ReadCount(r, "lanes", lanes, error) || !ReadCount(r, "backLanes", back, error) ||
-            !ReadPositive(r, "laneWidth", width, error) ||
-            !ReadPositive(r, "speedLimit", limit, error)) {
-            error = where + error;
+        if (!ReadCount(r, "lanes", lanes, ctx) || !ReadCount(r, "backLanes", back, ctx) ||
+            !ReadPositive(r, "laneWidth", width, ctx) ||
+            !ReadPositive(r, "speedLimit", limit, ctx)) {
+            error = where + ctx.error();
             return false;
         }
         if (lanes + back == 0) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/app/Application.h"
 #include "platform/app/Resources.h"
@@ -65,6 +67,42 @@ TEST(Application, IdentityComesFromTheBuild) {
     Application::SetInstalledPackages({"com.example.other"});
     EXPECT_TRUE(Application::IsPackageInstalled("com.example.other"));
     Application::SetInstalledPackages({});
+}
+
+// The desktop's installed apps are a list in the data folder, read at every query.
+TEST(Application, InstalledPackagesAreTheDataFoldersListOneIdALine) {
+    static TempDir dataRoot("cd-app-installed");
+    ASSERT_TRUE(Application::InitPersistentDataPath(dataRoot.path().string()));
+    const auto list = Application::persistentDataPath() / Application::kInstalledPackagesFile;
+    struct Case {
+        const char* name;
+        std::optional<std::string> list; // none: no file
+        const char* query;
+        bool installed;
+    };
+    const std::string farOut = std::string(70 * 1024, '\n') + "com.late\n";
+    const Case cases[] = {
+        {"no list", std::nullopt, "com.example.a", false},
+        {"an empty list", "", "com.example.a", false},
+        {"a listed id", "com.example.a\ncom.example.b\n", "com.example.b", true},
+        {"an id not listed", "com.example.a\ncom.example.b\n", "com.example.c", false},
+        {"a prefix of a listed id", "com.example.abc\n", "com.example.ab", false},
+        {"blanks and a CRLF around it", "  com.example.a \t\r\n", "com.example.a", true},
+        {"the last line without a newline", "com.x\ncom.example.a", "com.example.a", true},
+        {"two ids on one line", "com.example.a com.example.b\n", "com.example.a", false},
+        {"a line that is not an id", "# com.example.a\n", "# com.example.a", false},
+        {"an empty query", "\n\n", "", false},
+        {"beyond the part that is read", farOut, "com.late", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(list);
+        if (c.list) {
+            std::ofstream(list, std::ios::binary) << *c.list;
+        }
+        EXPECT_EQ(Application::IsPackageInstalled(c.query), c.installed);
+    }
+    std::filesystem::remove(list);
 }
 
 TEST(Resources, LoadTextResourcesByName) {

@@ -134,6 +134,10 @@ TEST_F(SceneLoaderTest, BadFilesAreRefusedWithFilePathAndFieldAndTheSceneStays) 
             "target":"/A","gauge":{"needle":"/Missing"}}]}]})",
          "/A Wired.gauge.needle: reference \"/Missing\""},
         {"NotAScene", R"([1, 2])", "a scene file is"},
+        // The parser quotes what it last read: a long run of brackets before a bad byte.
+        {"LongUnreadableValue",
+         R"({"objects":[{"name":"A","overrides":)" + std::string(30000, '[') + "\x1d]}]}",
+         "parse error"},
     };
     Runtime rt;
     ASSERT_TRUE(rt.LoadSceneNow("Good"));
