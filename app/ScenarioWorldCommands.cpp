@@ -166,26 +166,6 @@ ScenarioCommand expectLayersIgnored("expect-layers-ignored", [](ScenarioRunner&,
     return ExpectFlag(l, 2, Physics::GetIgnoreLayerCollision(a, b));
 });
 
-// How many components of a type are live (switched on or not).
-ScenarioCommand expectCount("expect-count", [](ScenarioRunner&, const Line& l) -> std::string {
-    if (auto e = scenario::NeedArgs(l, 2, "expect-count TYPE N"); !e.empty()) {
-        return e;
-    }
-    const TypeInfo* type = TypeRegistry::Find(l.args[0]);
-    int expected = 0;
-    if (!type) {
-        return "no component type " + l.args[0];
-    }
-    if (!scenario::ParseInt(l.args[1], expected)) {
-        return "expected a whole number, not " + l.args[1];
-    }
-    int count = 0;
-    for (Component* c : Runtime::Current().FindComponents(*type, true)) {
-        count += c->gameObject()->IsDestroying() ? 0 : 1;
-    }
-    return count == expected ? "" : "there are " + std::to_string(count);
-});
-
 // At most N objects in the scene (every object of every hierarchy).
 ScenarioCommand expectObjectsAtMost("expect-objects-at-most", [](ScenarioRunner&, const Line& l) {
     if (auto e = scenario::NeedArgs(l, 1, "expect-objects-at-most N"); !e.empty()) {
