@@ -10,11 +10,21 @@ namespace cd {
 // is hidden again in the same frame.
 const std::vector<std::string>& UpdateOrder() {
     static const std::vector<std::string> order = {
-        "EventSystem",    "PlayerCarController", "TrafficCar",
-        "DrivingCamera",  "Dashboard",           "GameplayHandler",
-        "NitroScript",    "TimeManager",         "GameplayUIManager",
-        "Splash",         "LoadingManager",      "Fader",
-        "TrafficHandler", "HideVehicle",
+        "EventSystem",
+        "PlayerCarController",
+        "TrafficCar",
+        "DrivingCamera",
+        "OcrevaCameraLerping",
+        "Dashboard",
+        "GameplayHandler",
+        "NitroScript",
+        "TimeManager",
+        "GameplayUIManager",
+        "Splash",
+        "LoadingManager",
+        "Fader",
+        "TrafficHandler",
+        "HideVehicle",
     };
     return order;
 }

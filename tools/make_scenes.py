@@ -317,6 +317,14 @@ def card(name, size, children, active=False, dim=False):
     return obj(name, [rect((0, 0), size), {"type": "Image", "color": PANEL}], children, active)
 
 
+def demo_button(name, label, pos, size, scene, anchor=(0.5, 0.5)):
+    """A button that fades to another scene (the painting scene)."""
+    b = button(name, label, pos, size, [("/Canvas/MainPanel/" + name, "DemoScript.GoFade")],
+               font=22, anchor=anchor)
+    b["components"].append({"type": "DemoScript", "scene": scene, "loadToColor": "#000000"})
+    return b
+
+
 def main_panel():
     return obj("MainPanel", [stretch()], [
         menu_button("PlayButton", "PLAY", (0, 120), (380, 96), "PlayButton", 40, ACCENT),
@@ -327,7 +335,11 @@ def main_panel():
         menu_button("RewardedVideoButton", "WATCH AN AD", (170, 10), (240, 76), "RewardedVideo",
                     22, anchor=(0, 0.5)),
         menu_button("ExitButton", "QUIT", (-100, -60), (160, 60), "Exit", 24, anchor=(1, 1)),
-        endless_run_button(),
+        demo_button("PaintButton", "PAINT A CAR", (-170, 10), (240, 76), "scene",
+                    anchor=(1, 0.5)),
+        # The endless road, under the painting scene's button.
+        demo_button("EndlessRunButton", "ENDLESS RUN", (-170, -82), (240, 76), "Game",
+                    anchor=(1, 0.5)),
         # The bottom row keeps to the bottom edge, so wide windows (21:9) keep it on screen.
         press_bounce(menu_button("ShareButton", "SHARE", (-245, 60), (220, 56), "Share", 22,
                                  LINK, anchor=(0.5, 0)), "/Canvas/MainPanel/ShareButton"),
@@ -336,17 +348,6 @@ def main_panel():
                                  "PrivacyPolicy", 22, LINK, anchor=(0.5, 0)),
                      "/Canvas/MainPanel/PrivacyPolicyButton"),
     ])
-
-
-def endless_run_button():
-    """The endless road ("Game"), reached through a fade."""
-    path = "/Canvas/MainPanel/EndlessRunButton"
-    # Held to the right edge, across from the rewarded video at the left one.
-    node = button("EndlessRunButton", "ENDLESS RUN", (-170, 10), (240, 76),
-                  [(path, "DemoScript.GoFade")], font=22, anchor=(1, 0.5))
-    node["components"].append({"type": "DemoScript", "scene": "Game",
-                               "loadToColor": "#000000"})
-    return node
 
 
 def more_games_button():

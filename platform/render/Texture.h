@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Assets.h"
@@ -40,7 +41,13 @@ public:
 
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const Color& color);
+    // Direct access for code that changes many texels at once (painting); Apply() after.
+    uint8_t* mutablePixels() { return pixels_.data(); }
     void Apply() { ++version_; }
+
+    // The asset name for a loaded texture; a texture made in code can be given one.
+    const std::string& name() const { return name_.empty() ? assetName() : name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
 
 private:
     static std::shared_ptr<Texture> PlaceholderFor(const std::string& name, const std::string& why);
@@ -50,6 +57,7 @@ private:
     std::vector<uint8_t> pixels_;
     bool placeholder_ = false;
     uint32_t version_ = 1;
+    std::string name_;
 };
 
 } // namespace cd

@@ -1,0 +1,637 @@
+#!/usr/bin/env python3
+"""Writes the garage scene "Garage_SingleCar", its ten display cars (assets/templates/Garage*),
+their materials, and the brush-painting scene "scene":
+    python3 tools/make_garage.py [ASSETS_DIR]
+(ASSETS_DIR, the folder written into, defaults to the repository's assets/.)
+
+The shop lists the city's ten cars (tools/make_city.py) in the city's order, since the gameplay
+controller creates the stored index from its own list, and with the same names, so every
+per-car stored entry is shared between the two scenes.
+"""
+import json
+import math
+import os
+import sys
+
+from make_scenes import (ACCENT, ASSETS, BUTTON, MUTED, PANEL, WHITE, binding, button, canvas,
+                         event_system, image, loading_panel, obj, rect, slider, stretch, text,
+                         write)
+
+import make_scenes
+from make_city import CARS as CITY_CARS
+
+
+def shop_cars():
+    """The city's cars (name, top speed, mass, engine share) with the body sizes and paint of
+    their models: name, paint, top speed (km/h), mass (kg), engine share, length, width and
+    height (m)."""
+    with open(os.path.join(ASSETS, "models", "cars", "index.json")) as f:
+        models = {car["name"]: car for car in json.load(f)["cars"]}
+    cars = []
+    for name, top, mass, engine in CITY_CARS:
+        width, height, length = models[name]["bodySize"]
+        cars.append((name, tuple(models[name]["paint"]), top, mass, engine, length, width,
+                     height + 0.2))
+    return cars
+
+
+CARS = shop_cars()
+PRICES = [0, 5000, 9000, 14000, 20000, 26000, 33000, 41000, 50000, 60000]
+STICKERS = ["StickerDefault"] + ["Sticker%d" % i for i in range(7)]
+STICKER_KEYS = ["Sticker_Default"] + ["Sticker%d" % i for i in range(7)]
+UPGRADES = ["Engine", "Turbo", "Break", "Suspension", "Wheels", "Nitro"]
+COLOURS = [("Black", "#000000"), ("Green", "#196500"), ("Orange", "#984000"),
+           ("White", "#9A9A9A"), ("Yellow", "#848704"), ("Blue", "#0365B2"), ("Red", "#840404")]
+TINTS = [("Black", "#000000"), ("Green", "#39A218"), ("Orange", "#D96D1E"), ("White", "#ECECEC"),
+         ("Yellow", "#C6CA07"), ("Blue", "#0781E0"), ("Red", "#A21818")]
+WALL_LAYER = 9
+G = "/Garage"  # the garage controller and the shop
+
+
+def write_json(folder, name, data):
+    path = os.path.join(ASSETS, folder, name + ".json")
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def material(name, colour, shader="Standard", gloss=None, texture=None):
+    m = {"shader": shader, "colors": {"_Color": [round(c, 3) for c in colour]}}
+    if gloss is not None:
+        m["floats"] = {"_Glossiness": gloss}
+    if texture:
+        m["textures"] = {"_MainTex": texture}
+    write_json("materials", name, m)
+    return name
+
+
+def thing(name, components=(), children=(), position=None, rotation=None, scale=None,
+          active=True, layer=None, static=False):
+    o = obj(name, components, children, active)
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(v, 3) for v in rotation]
+    if scale is not None:
+        o["scale"] = [round(v, 3) for v in scale]
+    if layer is not None:
+        o["layer"] = layer
+    if static:
+        o["static"] = True
+    return o
+
+
+def renderer(mesh, mat, shadows=True):
+    return {"type": "MeshRenderer", "mesh": mesh, "materials": [mat], "castShadows": shadows}
+
+
+def look(frm, at):
+    """Euler angles (degrees) of a view from `frm` towards `at`: Y up, Z forward."""
+    dx, dy, dz = (a - b for a, b in zip(at, frm))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return (pitch, yaw, 0)
+
+
+# ------------------------------------------------------------------ the display cars
+
+def wheel_set(index, radius, width, tyre, rims):
+    """One wheel of set `index`: a tyre and its own kind of rim, about the wheel's centre."""
+    parts = [thing("Tyre", [renderer("Cylinder", tyre)], rotation=(0, 0, 90),
+                   scale=(radius * 2, width / 2, radius * 2))]
+    rim = rims[index]
+    if index == 0:  # a plain disc
+        parts.append(thing("Rim", [renderer("Cylinder", rim)], rotation=(0, 0, 90),
+                           scale=(radius * 1.3, width / 2 + 0.01, radius * 1.3)))
+    elif index == 1:  # a wide disc with a hub
+        parts.append(thing("Rim", [renderer("Cylinder", rim)], rotation=(0, 0, 90),
+                           scale=(radius * 1.6, width / 2 + 0.01, radius * 1.6)))
+        parts.append(thing("Hub", [renderer("Cylinder", tyre)], rotation=(0, 0, 90),
+                           scale=(radius * 0.4, width / 2 + 0.02, radius * 0.4)))
+    else:  # five spokes
+        for k in range(5):
+            parts.append(thing("Spoke%d" % k, [renderer("Cube", rim)],
+                               rotation=(72 * k, 0, 0),
+                               scale=(width + 0.02, radius * 1.5, radius * 0.22)))
+    return thing("Set%d" % index, children=parts, active=(index == 0))
+
+
+def door(name, kind, hinge, length, height, thickness, paint, open_angle, towards):
+    """A piece swinging about its hinge: the pivot object carries the door component, the panel
+    hangs off it towards `towards` (+1 or -1 along the axis the panel extends on)."""
+    axis_z = kind != "x"
+    if axis_z:  # side doors: the panel runs along Z from the hinge
+        panel = thing("Panel", [renderer("Cube", paint)],
+                      position=(0, 0, towards * length / 2), scale=(thickness, height, length))
+    else:  # bonnet and boot lids: the panel runs along Z from a hinge across the car
+        panel = thing("Panel", [renderer("Cube", paint)],
+                      position=(0, 0, towards * length / 2), scale=(height, thickness, length))
+    return thing(name, [{"type": "OpenableDoor_" + kind_name(name), "doorOpenAngle": open_angle}],
+                 [panel], position=hinge)
+
+
+def kind_name(piece):
+    return {"Door_FL": "FrontLeft", "Door_FR": "FrontRight", "Door_RL": "RareLeft",
+            "Door_RR": "RareRight", "Bonnet": "Bonut", "Boot": "Trunk"}[piece]
+
+
+def upgrade_prices(index):
+    base = 400 + 250 * index
+    return {u + "Price": [base * k // 10000 * 100 for k in (100, 220, 400)] for u in UPGRADES}
+
+
+def car_template(index, spec):
+    name, paint_rgb, _top, _mass, _engine, length, width, height = spec
+    root = "/" + name
+    paint = material("GaragePaint" + name, paint_rgb, gloss=0.8)
+    glass = material("GarageGlass" + name, (0.12, 0.16, 0.2, 0.55), gloss=0.9)
+    tyre = "GarageTyre"
+    rims = ["GarageRimSilver", "GarageRimGold", "GarageRimBlack"]
+    body_h = 0.5 * height
+    body_y = 0.32 + body_h / 2
+    sill = body_y + body_h / 2  # top of the body, where the glass begins
+    cabin_l = 0.48 * length
+    radius = 0.34
+    track = width / 2 - 0.12
+    axle = 0.34 * length
+    door_l = cabin_l / 2 - 0.02
+    door_h = body_h * 0.92
+    side = width / 2 + 0.02
+    front_hinge_z = cabin_l / 2 - 0.05
+    rear_hinge_z = 0.0
+    hood_l = length / 2 - cabin_l / 2 - 0.05
+    boot_l = length / 2 - cabin_l / 2 - 0.15
+    lid = sill + 0.02
+    children = [
+        thing("Body", [renderer("Cube", paint)], position=(0, body_y, 0),
+              scale=(width, body_h, length)),
+        thing("Glass", [renderer("Cube", glass)], position=(0, sill + 0.2 * height, -0.05 * length),
+              scale=(width * 0.86, 0.4 * height, cabin_l)),
+        thing("Roof", [renderer("Cube", paint)], position=(0, sill + 0.41 * height, -0.05 * length),
+              scale=(width * 0.84, 0.04, cabin_l * 0.9)),
+        thing("Interior", [renderer("Cube", "GarageInterior", False)],
+              position=(0, sill + 0.05, -0.05 * length), scale=(width * 0.8, 0.1, cabin_l * 0.9)),
+        thing("Lights_Front", [renderer("Cube", "CarLight", False)],
+              position=(0, body_y + 0.08, length / 2 + 0.005), scale=(width * 0.8, 0.12, 0.02)),
+        thing("Lights_Rear", [renderer("Cube", "GarageTailLight", False)],
+              position=(0, body_y + 0.1, -length / 2 - 0.005), scale=(width * 0.8, 0.1, 0.02)),
+        # Side doors hinge at their front edge; the left side is -X on a car facing +Z.
+        door("Door_FL", "z", (-side, body_y, front_hinge_z), door_l, door_h, 0.05, paint, 70, -1),
+        door("Door_FR", "z", (side, body_y, front_hinge_z), door_l, door_h, 0.05, paint, -70, -1),
+        door("Door_RL", "z", (-side, body_y, rear_hinge_z), door_l, door_h, 0.05, paint, 70, -1),
+        door("Door_RR", "z", (side, body_y, rear_hinge_z), door_l, door_h, 0.05, paint, -70, -1),
+        # The bonnet hinges at the windscreen and lifts its front; the boot at the roof's end.
+        door("Bonnet", "x", (0, lid, cabin_l / 2 - 0.05 * length), hood_l, width * 0.9, 0.04,
+             paint, -50, 1),
+        door("Boot", "x", (0, lid, -cabin_l / 2 - 0.05 * length), boot_l, width * 0.9, 0.04,
+             paint, 55, -1),
+    ]
+    wheels = {}
+    for wheel, x, z in (("Wheel_FL", -track, axle), ("Wheel_FR", track, axle),
+                        ("Wheel_RL", -track, -axle), ("Wheel_RR", track, -axle)):
+        sets = [wheel_set(i, radius, 0.24, tyre, rims) for i in range(3)]
+        children.append(thing(wheel, children=sets, position=(x, radius, z)))
+        wheels[wheel] = [root + "/" + wheel + "/Set%d" % i for i in range(3)]
+    anchors = [("Bonut_Pos", (0, lid + 0.1, length / 2 - hood_l / 2)),
+               ("Front_LeftDoor_Pos", (-side - 0.05, body_y + 0.1, front_hinge_z - door_l / 2)),
+               ("FrontRightDoor_Pos", (side + 0.05, body_y + 0.1, front_hinge_z - door_l / 2)),
+               ("RareLeftDoor_Pos", (-side - 0.05, body_y + 0.1, rear_hinge_z - door_l / 2)),
+               ("RareRightDoor_Pos", (side + 0.05, body_y + 0.1, rear_hinge_z - door_l / 2)),
+               ("Trunk_Pos", (0, lid + 0.1, -length / 2 + boot_l / 2))]
+    children.append(thing("Anchors", children=[thing(a, position=p) for a, p in anchors]))
+    stickers = {"Default": STICKERS[0]}
+    stickers.update({"Sticker%d" % i: STICKERS[i + 1] for i in range(7)})
+    components = [
+        dict({"type": "GarageCar"}, **{a: root + "/Anchors/" + a for a, _ in anchors}),
+        dict({"type": "ColorChanger", "carName": name, "BodyMat": paint, "GlassMat": glass},
+             **stickers),
+        dict({"type": "Upgrades", "carName": name}, **upgrade_prices(index)),
+        {"type": "Wheels_Customization", "carName": name, "FrontLeft": wheels["Wheel_FL"],
+         "FrontRight": wheels["Wheel_FR"], "RareLeft": wheels["Wheel_RL"],
+         "RareRight": wheels["Wheel_RR"]},
+    ]
+    template = "Garage%d%s" % (index, name)
+    write_json("templates", template, thing(name, components, children))
+    return template
+
+
+def bars(spec):
+    _name, _paint, top, mass, engine, length, width, height = spec
+    speed = top / 280
+    accel = min(1.0, engine * 1000 / mass * 0.9)
+    handle = max(0.2, min(1.0, 1.6 - height * 0.6 - length * 0.05))
+    grip = max(0.2, min(1.0, width / 2.1 * (1.3 - height * 0.3)))
+    return [round(v, 2) for v in (speed, accel, handle, grip)]
+
+
+# ------------------------------------------------------------------ the showroom
+
+def showroom():
+    floor = material("GarageFloor", (0.22, 0.23, 0.26), gloss=0.6)
+    wall = material("GarageWall", (0.55, 0.57, 0.62))
+    stripe = material("GarageStripe", (0.95, 0.65, 0.09), shader="Unlit")
+    turntable = material("GarageTurntable", (0.12, 0.13, 0.15), gloss=0.9)
+    ring = material("GarageRing", (0.85, 0.87, 0.95), shader="Unlit")
+    half = 9
+    walls = []
+    for name, pos, scale in (("WallNorth", (0, 3, half), (2 * half, 6, 0.3)),
+                             ("WallSouth", (0, 3, -half), (2 * half, 6, 0.3)),
+                             ("WallEast", (half, 3, 0), (0.3, 6, 2 * half)),
+                             ("WallWest", (-half, 3, 0), (0.3, 6, 2 * half))):
+        walls.append(thing(name, [renderer("Cube", wall, False), {"type": "BoxCollider"}],
+                           position=pos, scale=scale, layer=WALL_LAYER, static=True))
+        walls.append(thing(name + "Stripe", [renderer("Cube", stripe, False)],
+                           position=(pos[0] * 0.98, 1.2, pos[2] * 0.98),
+                           scale=(scale[0] if scale[0] > 1 else 0.05, 0.12,
+                                  scale[2] if scale[2] > 1 else 0.05)))
+    lamps = [thing("Lamp%d" % i, [renderer("Cube", ring, False)], position=(x, 5.9, z),
+                   scale=(3, 0.05, 0.3)) for i, (x, z) in enumerate(((-3, -3), (3, -3), (-3, 3),
+                                                                       (3, 3)))]
+    # The scene file names a component's own "type" field through "component".
+    lights = [thing("KeyLight", [{"component": "Light", "type": "Directional", "intensity": 1.0,
+                                  "shadows": "Soft", "color": "#FFF6E8"}], rotation=(58, 30, 0)),
+              thing("FillLight", [{"component": "Light", "type": "Point", "intensity": 1.4,
+                                   "range": 14, "color": "#CFE0FF"}], position=(-4, 4.5, -4)),
+              thing("RimLight", [{"component": "Light", "type": "Point", "intensity": 1.2,
+                                  "range": 14, "color": "#FFE2C0"}], position=(4, 4.5, 4))]
+    return thing("Showroom", children=[
+        thing("Floor", [renderer("Plane", floor, False), {"type": "BoxCollider"}],
+              scale=(2 * half / 10, 1, 2 * half / 10), static=True),
+        thing("Turntable", [renderer("Cylinder", turntable, False)], position=(0, 0.03, 0),
+              scale=(6.2, 0.03, 6.2)),
+        thing("TurntableRing", [renderer("Cylinder", ring, False)], position=(0, 0.02, 0),
+              scale=(6.5, 0.02, 6.5)),
+    ] + walls + lamps + lights)
+
+
+VIEWPOINTS = [("Overview", (4.8, 2.3, -5.6), (0, 0.7, 0)),
+              ("Rims", (2.4, 0.7, -2.9), (0.8, 0.35, -1.3)),
+              ("Paint", (-4.6, 2.2, 3.2), (0, 0.8, 0)),
+              ("Windows", (2.2, 1.7, -3.6), (0, 1.1, -0.2)),
+              ("Vinyls", (-5.6, 1.3, -0.4), (0, 0.8, 0))]
+
+
+def cameras():
+    views = [thing(n, position=p, rotation=look(p, at)) for n, p, at in VIEWPOINTS]
+    orbit_pos = (0, 2.2, -7)
+    cams = [
+        thing("OrbitTarget", position=(0, 0.8, 0)),
+        thing("OrbitCam", [{"type": "Camera", "fieldOfView": 50, "clearFlags": "SolidColor",
+                            "backgroundColor": "#1A1D24", "farClipPlane": 200},
+                           {"type": "AudioListener"},
+                           {"type": "DragMouseOrbitAutomated", "target": "/OrbitTarget",
+                            "Layermask": 1 << WALL_LAYER}],
+              position=orbit_pos, rotation=(12, 35, 0)),
+        thing("AnimCam", [{"type": "Camera", "fieldOfView": 50, "clearFlags": "SolidColor",
+                           "backgroundColor": "#1A1D24", "farClipPlane": 200},
+                          {"type": "OcrevaCameraLerping", "lerpTime": 2.5, "QuatLerpTime": 2.5,
+                           "CameraPositions": ["/Viewpoints/" + n for n, _, _ in VIEWPOINTS]},
+                          {"type": "keys"}],
+              position=VIEWPOINTS[0][1], rotation=look(VIEWPOINTS[0][1], VIEWPOINTS[0][2]),
+              active=False),
+        thing("Viewpoints", children=views),
+    ]
+    for c in cams[1:3]:
+        c["tag"] = "MainCamera"
+    return cams
+
+
+# ------------------------------------------------------------------ the screens
+
+def call(op, arg=None):
+    return (G, "Garage." + op) + ((arg,) if arg is not None else ())
+
+
+def shop(op):
+    return (G, "VehicleSelection." + op)
+
+
+def back_button(name, calls):
+    return button(name, "BACK", (-560, -310), (140, 56), calls, font=24)
+
+
+def performance_bars():
+    rows = []
+    for i, label in enumerate(("SPEED", "ACCELERATION", "HANDLING", "GRIP")):
+        y = 60 - i * 42
+        rows.append(text(label.title() + "Label", label, (-75, y), (160, 30), 18, MUTED,
+                         align="MiddleLeft", bold=True))
+        rows.append(slider(("Speed", "Acceleration", "Handle", "Grip")[i] + "Bar", (75, y),
+                           (170, 14)))
+    return image("Performance", (-430, -200), (360, 200), PANEL, children=rows)
+
+
+def vehicle_selection_panel():
+    P = "/Canvas/VehicleSelectionPanel/MainSelectionPanel/"
+    main = obj("MainSelectionPanel", [stretch()], [
+        image("TitleBar", (0, 300), (560, 130), PANEL, children=[
+            text("NameText", "", (0, 30), (540, 56), 44, WHITE, bold=True),
+            text("StatusText", "", (0, -14), (540, 32), 24, MUTED),
+            text("PriceText", "", (0, -46), (540, 32), 26, ACCENT, bold=True),
+        ]),
+        image("Balances", (520, 300), (220, 100), PANEL, children=[
+            text("EarningText", "", (0, 22), (200, 40), 28, "#7CE38B", bold=True),
+            text("DiamondsText", "", (0, -22), (200, 40), 24, "#66D9FF"),
+        ]),
+        button("LeftBtn", "<", (-560, 20), (80, 110), [shop("LeftBtnFun")], font=54),
+        button("RightBtn", ">", (560, 20), (80, 110), [shop("RightBtnFun")], font=54),
+        performance_bars(),
+        button("CustomizationBtn", "CUSTOMIZE", (-20, -300), (210, 60),
+               [call("Customization_Parent_Btn")]),
+        button("UpgradesBtn", "UPGRADES", (210, -300), (210, 60), [call("Upgrades_Parent_Btn")]),
+        button("selectbtn", "SELECT", (450, -300), (220, 66), [shop("SelectBtn")],
+               color="#2E8B47", font=30),
+        button("buyBtn", "BUY", (450, -300), (220, 66), [shop("BuyBtn")], color=ACCENT, font=30),
+        button("FreeCashButton", "FREE CASH", (-540, 300), (170, 50), [shop("FreeCashVideo")],
+               font=20, color="#3E4E70"),
+        back_button("BackButton", [shop("BackToMain")]),
+    ])
+    return obj("VehicleSelectionPanel", [stretch()], [main]), P
+
+
+def warning_panel():
+    return obj("WarningPanel", [stretch(), {"type": "Image", "color": "#05080FB3"}], [
+        image("Card", (0, 0), (560, 260), PANEL, children=[
+            text("Heading", "NOT ENOUGH CASH", (0, 70), (520, 50), 34, ACCENT, bold=True),
+            text("Body", "Drive in the city to earn more, then come back.", (0, 10), (520, 40),
+                 22, MUTED),
+            button("OkButton", "OK", (0, -75), (180, 60), [shop("WarningPanelOKBtn")]),
+        ])], active=False)
+
+
+def sticker_tiles(calls_for, y, prefix):
+    tiles = []
+    for i, (picture, key) in enumerate(zip(STICKERS, STICKER_KEYS)):
+        x = -330 + 94 * i
+        tiles.append(button(prefix + key, "", (x, y), (84, 84), calls_for(i, key),
+                            color="#FFFFFF", sprite=picture, children=[]))
+    return tiles
+
+
+def customization_panel():
+    C = "/Canvas/CustomizationPanel_Parent/"
+    menu = obj("CustomizationPanel_Main", [stretch()], [
+        text("Title", "CUSTOMIZE", (0, 310), (600, 60), 40, WHITE, bold=True),
+        button("RimsButton", "RIMS", (470, 150), (240, 64), [call("Customization_Rim")]),
+        button("PaintButton", "PAINT", (470, 70), (240, 64), [call("Customization_Paint")]),
+        button("WindowsButton", "WINDOWS", (470, -10), (240, 64), [call("Customization_Window")]),
+        button("VinylsButton", "VINYLS", (470, -90), (240, 64), [call("Customization_Vinyls")]),
+        back_button("BackButton", [call("Customization_Parent_BackBtn")]),
+    ])
+    rims = obj("CustomizationPanel_Rim", [stretch()], [
+        text("Title", "RIMS", (0, 310), (600, 60), 40, WHITE, bold=True),
+        button("PreviousButton", "<", (-120, -300), (90, 70), [call("PreviousWheels")], font=44),
+        button("SaveButton", "SAVE", (0, -300), (140, 70), [call("SaveSelectedWheels")],
+               color="#2E8B47"),
+        button("NextButton", ">", (120, -300), (90, 70), [call("NextWheels")], font=44),
+        back_button("BackButton", [call("Customization_Rim_Back")]),
+    ], active=False)
+    paint_panel = obj("PaintPanel", [stretch()], [
+        button("Swatch" + n, "", (-300 + 100 * i, -290), (80, 80), [call("Apply" + n)], color=c,
+               children=[]) for i, (n, c) in enumerate(COLOURS)])
+    stickers_panel = obj("StickersPanel", [stretch()], sticker_tiles(
+        lambda i, key: [call("ApplySticker_Default" if i == 0 else "ApplySticker_%d" % (i - 1))],
+        -290, "Sticker"), active=False)
+    paint = obj("CustomizationPanel_Paint", [stretch()], [
+        text("Title", "PAINT", (0, 310), (600, 60), 40, WHITE, bold=True),
+        button("PaintBtn", "COLOURS", (-110, 240), (200, 56), [call("PaintBtnFunct")],
+               color="#FFEB04", children=[text("Label", "COLOURS", (0, 0), (200, 56), 24,
+                                                "#1B2436", bold=True)]),
+        button("StickersBtn", "STICKERS", (110, 240), (200, 56), [call("StickersBtnFunct")],
+               color="#FFFFFF", children=[text("Label", "STICKERS", (0, 0), (200, 56), 24,
+                                                "#1B2436", bold=True)]),
+        paint_panel, stickers_panel,
+        back_button("BackButton", [call("Customization_Paint_Back")]),
+    ], active=False)
+    window = obj("CustomizationPanel_Window", [stretch()], [
+        text("Title", "WINDOW TINT", (0, 310), (600, 60), 40, WHITE, bold=True),
+    ] + [button("Tint" + n, "", (-300 + 100 * i, -290), (80, 80), [call("Apply%s_Window" % n)],
+                color=c, children=[]) for i, (n, c) in enumerate(TINTS)] + [
+        back_button("BackButton", [call("Customization_Window_Back")]),
+    ], active=False)
+    vinyls = obj("CustomizationPanel_Vinyls", [stretch()], [
+        text("Title", "VINYLS", (0, 310), (600, 60), 40, WHITE, bold=True),
+        text("Hint", "Pick a vinyl, then watch a video to put it on", (0, 250), (700, 36), 22,
+             MUTED),
+    ] + sticker_tiles(lambda i, key: [call("SelectTheSticker", key)], -230, "Vinyl") + [
+        button("WatchButton", "WATCH VIDEO", (0, -320), (260, 56), [call("PlayRewardedVideo")],
+               color=ACCENT),
+        back_button("BackButton", [call("Customization_Vinyls_Back")]),
+    ], active=False)
+    return obj("CustomizationPanel_Parent", [stretch()], [menu, rims, paint, window, vinyls],
+               active=False), C
+
+
+def upgrades_panel():
+    U = "/Canvas/UpgradesPanel/"
+    rows = []
+    for i, u in enumerate(UPGRADES):
+        y = 200 - i * 80
+        label = "BRAKES" if u == "Break" else u.upper()
+        # On the right half of the screen, so the car stays in view on the left.
+        rows.append(image(u + "Row", (300, y), (620, 68), PANEL, children=[
+            text("Name", label, (-195, 0), (200, 50), 26, WHITE, align="MiddleLeft", bold=True),
+            obj(u + "Extras", [rect((-20, 0), (120, 40))], [
+                image("Pip%d" % k, (-40 + 40 * k, 0), (30, 12), ACCENT) for k in range(3)]),
+            text(u + "Price", "", (105, 0), (130, 50), 26, "#7CE38B", bold=True),
+            button(u + "Button", "BUY", (235, 0), (120, 52), [call("ApplyUpgrades", i)],
+                   color="#2E8B47"),
+        ]))
+    return obj("UpgradesPanel", [stretch()], [
+        text("Title", "UPGRADES", (300, 310), (600, 60), 40, WHITE, bold=True),
+    ] + rows + [back_button("BackButton", [call("Upgrades_Parent_Back")])], active=False), U
+
+
+def door_buttons():
+    kinds = [("Bonut3DButton", "BonutFunction", "HOOD"),
+             ("FrontLeftDoor3DButton", "DoorFunction", "DOOR"),
+             ("FrontRightDoor3DButton", "DoorFunction", "DOOR"),
+             ("RareLeftDoor3DButton", "DoorFunction", "DOOR"),
+             ("RareRightDoor3DButton", "DoorFunction", "DOOR"),
+             ("Trunk3DButton", "TrunkFunction", "BOOT")]
+    out = []
+    for kind, op, label in kinds:
+        name = kind.replace("3DButton", "Button")
+        path = "/Buttons3DCanvas/" + name
+        b = button(name, label, (0, 0), (56, 56), [(path, kind + "." + op)], color="#FFFFFF",
+                   sprite="DoorButton" + label.title(), children=[])
+        b["components"].append({"type": kind})
+        out.append(b)
+    c = canvas(out, sort=-1)
+    c["name"] = "Buttons3DCanvas"
+    return c
+
+
+def sounds():
+    return thing("Sounds", children=[
+        thing("Click", [{"type": "AudioSource", "clip": "Click", "playOnAwake": False}]),
+        thing("Select", [{"type": "AudioSource", "clip": "Click", "playOnAwake": False,
+                          "pitch": 1.2}]),
+        thing("Back", [{"type": "AudioSource", "clip": "Click", "playOnAwake": False,
+                        "pitch": 0.8}]),
+        thing("Upgrade", [{"type": "AudioSource", "playOnAwake": False}]),
+        thing("Doors", [{"type": "AudioSource", "playOnAwake": False}]),
+    ])
+
+
+def garage_scene():
+    material("GarageTyre", (0.06, 0.06, 0.07))
+    material("GarageRimSilver", (0.78, 0.8, 0.84), gloss=0.9)
+    material("GarageRimGold", (0.85, 0.66, 0.2), gloss=0.9)
+    material("GarageRimBlack", (0.1, 0.1, 0.12), gloss=0.7)
+    material("GarageInterior", (0.15, 0.12, 0.1))
+    material("GarageTailLight", (0.85, 0.08, 0.08), shader="Unlit")
+    templates = [car_template(i, spec) for i, spec in enumerate(CARS)]
+    shop_panel, P = vehicle_selection_panel()
+    custom, C = customization_panel()
+    ups, U = upgrades_panel()
+    ui = canvas([shop_panel, custom, ups, warning_panel(), loading_panel()])
+    values = [bars(spec) for spec in CARS]
+    S = "/Sounds/"
+    M = "/Canvas/VehicleSelectionPanel/MainSelectionPanel/"
+    garage = {"type": "Garage",
+              "VehicleSelectionPanel": "/Canvas/VehicleSelectionPanel",
+              "CustomizationPanel_Parent": C[:-1],
+              "UpgradesPanel": U[:-1],
+              "CustomizationPanel_Main": C + "CustomizationPanel_Main",
+              "CustomizationPanel_Rim": C + "CustomizationPanel_Rim",
+              "CustomizationPanel_Paint": C + "CustomizationPanel_Paint",
+              "CustomizationPanel_Window": C + "CustomizationPanel_Window",
+              "CustomizationPanel_Vinyls": C + "CustomizationPanel_Vinyls",
+              "PaintPanel": C + "CustomizationPanel_Paint/PaintPanel",
+              "StickersPanel": C + "CustomizationPanel_Paint/StickersPanel",
+              "PaintBtn": C + "CustomizationPanel_Paint/PaintBtn",
+              "StickersBtn": C + "CustomizationPanel_Paint/StickersBtn",
+              "CustomizationBtn": M + "CustomizationBtn", "UpgradesBtn": M + "UpgradesBtn",
+              "OrbitCam": "/OrbitCam", "AnimCam": "/AnimCam",
+              "Buttons3DCanvas": "/Buttons3DCanvas",
+              "UpgradesAudioSource": S + "Upgrade", "UpgradeSuccess": "PickupCash",
+              "SFX_Audio": S + "Doors",
+              "DoorOpen": "Whoosh", "DoorClose": "Click", "BonutOpen": "Whoosh",
+              "BonutClose": "Click", "TrunkOpen": "Whoosh", "TrunkClose": "Click"}
+    for i, u in enumerate(UPGRADES):
+        row = U + u + "Row/"
+        garage[u + "Price"] = row + u + "Price"
+        garage[u + "Button"] = row + u + "Button"
+        garage[u + "Extras"] = row + u + "Extras"
+    shop_component = {
+        "type": "VehicleSelection", "BtnClick": S + "Click", "SelectBtnClick": S + "Select",
+        "BackBtnClick": S + "Back", "MainSelectionPanel": M[:-1],
+        "WarningPanel": "/Canvas/WarningPanel", "SpawnPoint": "/SpawnPoint",
+        "Cars": templates, "Price": PRICES, "Name": [spec[0] for spec in CARS],
+        "Speed": M + "Performance/SpeedBar", "Acceleration": M + "Performance/AccelerationBar",
+        "Handle": M + "Performance/HandleBar", "Grip": M + "Performance/GripBar",
+        "SpeedValue": [v[0] for v in values], "AccelerationValue": [v[1] for v in values],
+        "HandleValue": [v[2] for v in values], "GripValue": [v[3] for v in values],
+        "PriceText": M + "TitleBar/PriceText", "NameText": M + "TitleBar/NameText",
+        "StatusText": M + "TitleBar/StatusText", "EarningText": M + "Balances/EarningText",
+        "DiamondsText": M + "Balances/DiamondsText", "LeftBtn": M + "LeftBtn",
+        "RightBtn": M + "RightBtn", "selectbtn": M + "selectbtn", "buyBtn": M + "buyBtn",
+        "carindex": 0}
+    write("Garage_SingleCar", [
+        showroom(),
+        thing("SpawnPoint", position=(0, 0.06, 0), rotation=(0, 180, 0)),
+    ] + cameras() + [
+        ui, door_buttons(), sounds(),
+        obj("Garage", [garage, shop_component,
+                       {"type": "LoadingManager", "LoadingPanel": "/Canvas/LoadingPanel",
+                        "sliderBar": "/Canvas/LoadingPanel/LoadingBar"}]),
+        event_system(),
+    ])
+
+
+# ------------------------------------------------------------------ the painting scene
+
+def paint_body_mesh():
+    """A box 1 x 1 x 1 whose six faces lie side by side in texture space, so a stamp on one
+    face paints that face only."""
+    verts, uvs, tris = [], [], []
+    # (normal axis, sign) and the face's cell in a 3 x 2 atlas
+    faces = [((0, 1), (0, 0)), ((0, -1), (1, 0)), ((1, 1), (2, 0)), ((1, -1), (0, 1)),
+             ((2, 1), (1, 1)), ((2, -1), (2, 1))]
+    for (axis, sign), (cx, cy) in faces:
+        u_axis, v_axis = [a for a in range(3) if a != axis]
+        corners = []
+        for du, dv in ((0, 0), (1, 0), (1, 1), (0, 1)):
+            p = [0.0, 0.0, 0.0]
+            p[axis] = 0.5 * sign
+            p[u_axis] = du - 0.5
+            p[v_axis] = dv - 0.5
+            corners.append(p)
+            uvs += [(cx + 0.04 + du * 0.92) / 3, (cy + 0.04 + dv * 0.92) / 2]
+        base = len(verts) // 3
+        for p in corners:
+            verts += p
+        # Front faces wind clockwise seen from outside: pick the order by the face normal.
+        a, b, c = corners[0], corners[1], corners[2]
+        e1 = [b[i] - a[i] for i in range(3)]
+        e2 = [c[i] - a[i] for i in range(3)]
+        n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+             e1[0] * e2[1] - e1[1] * e2[0]]
+        outward = n[axis] * sign > 0
+        quad = [0, 1, 2, 0, 2, 3] if outward else [0, 2, 1, 0, 3, 2]
+        tris += [base + k for k in quad]
+    write_json("meshes", "PaintBody", {"vertices": [round(v, 4) for v in verts],
+                                       "triangles": tris,
+                                       "uv": [round(v, 4) for v in uvs]})
+    return "PaintBody"
+
+
+def paint_scene():
+    os.makedirs(os.path.join(ASSETS, "meshes"), exist_ok=True)
+    mesh = paint_body_mesh()
+    body = material("PaintCarBody", (1, 1, 1), gloss=0.5)
+    brush_mat = material("BrushPreview", (1, 0, 0, 1), shader="Unlit", texture="BrushRound")
+    spec = CARS[0]
+    _n, _p, _t, _m, _e, length, width, height = spec
+    target = thing("PaintCar", [renderer(mesh, body), {"type": "BoxCollider"}],
+                   position=(0, 0.32 + height * 0.3, 0), scale=(width, height * 0.6, length))
+    cabin = thing("PaintCarCabin", [renderer("Cube", "GarageGlassHatchback")],
+                  position=(0, 0.32 + height * 0.75, -0.2), scale=(width * 0.85, 0.35 * height,
+                                                                 length * 0.48))
+    wheels = [thing("Wheel%d" % i, [renderer("Cylinder", "GarageTyre")],
+                    position=(x, 0.34, z), rotation=(0, 0, 90), scale=(0.68, 0.12, 0.68))
+              for i, (x, z) in enumerate(((-0.8, 1.2), (0.8, 1.2), (-0.8, -1.2), (0.8, -1.2)))]
+    cam_pos = (3.6, 2.6, -4.4)
+    camera = thing("PaintCamera", [
+        {"type": "Camera", "fieldOfView": 50, "clearFlags": "SolidColor",
+         "backgroundColor": "#20242C", "nearClipPlane": 0.3},
+        {"type": "AudioListener"},
+        {"type": "BrushPaint", "brush": ["BrushRound"], "Brush": "/Brush", "Obj": "/PaintCar",
+         "BrushSize": 1}], position=cam_pos, rotation=look(cam_pos, (0, 0.7, 0)))
+    camera["tag"] = "MainCamera"
+    brush = thing("Brush", [{"type": "Projector", "orthographic": True, "orthographicSize": 0.2,
+                             "material": brush_mat, "farClipPlane": 30}],
+                  position=cam_pos)
+    palette = canvas([
+        obj("Shade", [rect((20, -20), (100, 100), (0, 1), pivot=(0, 1)),
+                      {"type": "RawImage", "texture": "PaletteShade", "raycastTarget": False}]),
+        obj("Hue", [rect((132, -20), (20, 100), (0, 1), pivot=(0, 1)),
+                    {"type": "RawImage", "texture": "PaletteHue", "raycastTarget": False}]),
+        text("Help", "Drag on the car to paint. E erase, F every frame, R random turn.",
+             (0, -330), (900, 30), 18, MUTED),
+        button("QuitButton", "QUIT", (560, 320), (130, 48), [("/Exit", "Exit.ExitGame")],
+               font=20),
+        button("RoadButton", "ROAD", (420, 320), (130, 48), [("/Exit", "Exit.RetryGame")],
+               font=20),
+        button("ClearButton", "NEW", (280, 320), (130, 48), [("/Exit", "Exit.Garage")],
+               font=20),
+    ])
+    palette["components"][0]["uiScaleMode"] = "ConstantPixelSize"
+    floor = material("GarageFloor", (0.22, 0.23, 0.26), gloss=0.6)
+    write("scene", [
+        thing("Floor", [renderer("Plane", floor, False)], scale=(2, 1, 2)),
+        thing("KeyLight", [{"component": "Light", "type": "Directional", "intensity": 1.1,
+                            "shadows": "Soft"}], rotation=(50, 40, 0)),
+        target, cabin, thing("Wheels", children=wheels), camera, brush, palette,
+        # The middle of the car's front face, where a player (or a script) aims to paint it.
+        thing("FrontMark", position=(0, 0.32 + height * 0.3, -length / 2)),
+        obj("Exit", [{"type": "Exit"}]), event_system(),
+    ])
+
+
+if __name__ == "__main__":
+    ASSETS = sys.argv[1] if len(sys.argv) > 1 else ASSETS
+    make_scenes.OUT = ASSETS
+    garage_scene()
+    paint_scene()
