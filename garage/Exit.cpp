@@ -14,7 +14,7 @@ void Exit::ExitGame() {
     Application::Quit();
 }
 
-// A scene missing from the build is refused by the loader with its message; the game stays.
+// The endless road; a build without it is refused by the loader with its message.
 void Exit::RetryGame() {
     Runtime::Current().LoadScene("Game");
 }

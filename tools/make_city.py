@@ -18,6 +18,7 @@ import glb  # noqa: E402
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
 import city_missions  # noqa: E402  the missions, laid over the town in a module of their own
+import city_world  # noqa: E402  the living world's layout, in a module of its own
 
 # ------------------------------------------------------------------ the description
 
@@ -1260,6 +1261,7 @@ def scene(cars, traffic):
     ], children=[audio_sources(), obj("ParkourCompleteFireWorks", active=False)])
     objects = world + [gameplay, hud_canvas(), ui.event_system()]
     city_missions.add(objects, sys.modules[__name__])
+    city_world.furnish(objects)
     for o in objects:
         ui.fix_slider_paths(o)
     write_json("scenes", SCENE, {"objects": objects})
@@ -1273,6 +1275,7 @@ def main():
     animations()
     sounds()
     cars = car_templates()
+    city_world.fit_cars(cars)
     traffic = traffic_templates()
     scene(cars, traffic)
 

@@ -337,6 +337,9 @@ def main_panel():
         menu_button("ExitButton", "QUIT", (-100, -60), (160, 60), "Exit", 24, anchor=(1, 1)),
         demo_button("PaintButton", "PAINT A CAR", (-170, 10), (240, 76), "scene",
                     anchor=(1, 0.5)),
+        # The endless road, under the painting scene's button.
+        demo_button("EndlessRunButton", "ENDLESS RUN", (-170, -82), (240, 76), "Game",
+                    anchor=(1, 0.5)),
         # The bottom row keeps to the bottom edge, so wide windows (21:9) keep it on screen.
         press_bounce(menu_button("ShareButton", "SHARE", (-245, 60), (220, 56), "Share", 22,
                                  LINK, anchor=(0.5, 0)), "/Canvas/MainPanel/ShareButton"),

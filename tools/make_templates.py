@@ -132,33 +132,7 @@ def traffic_variant(colour):
 
 # ------------------------------------------------------------------ the pedestrians
 
-def pedestrian(name, shirt):
-    """A walker of three boxes: a trigger capsule the cars feel and a wider awareness sphere
-    that sees them coming."""
-    return {
-        "name": name, "layer": 12,
-        "components": [
-            {"type": "CapsuleCollider", "isTrigger": True, "center": [0, 0.9, 0],
-             "radius": 0.35, "height": 1.8},
-            {"type": "Pedestrian", "walkSpeed": 1.3, "turnSpeed": 240},
-        ],
-        "children": [
-            {"name": "Model", "children": [
-                {"name": "Legs", "position": [0, 0.42, 0], "scale": [0.36, 0.84, 0.22],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube",
-                                 "materials": ["Trousers"]}]},
-                {"name": "Torso", "position": [0, 1.12, 0], "scale": [0.46, 0.6, 0.26],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube",
-                                 "materials": [shirt]}]},
-                {"name": "Head", "position": [0, 1.6, 0], "scale": [0.26, 0.28, 0.26],
-                 "components": [{"type": "MeshRenderer", "mesh": "Sphere",
-                                 "materials": ["Skin"]}]},
-            ]},
-            {"name": "Awareness", "layer": 12, "components": [
-                {"type": "SphereCollider", "isTrigger": True, "center": [0, 0.9, 0],
-                 "radius": 6}]},
-        ],
-    }
+# The pedestrians (articulated figures) and their ragdolls: tools/make_pedestrians.py.
 
 
 # ------------------------------------------------------------------ writing
@@ -194,8 +168,6 @@ def main(root=ASSETS):
     write_template(root, traffic_car())
     for colour in TRAFFIC_PAINTS:
         write_template(root, traffic_variant(colour))
-    write_template(root, pedestrian("PedestrianMan", "ShirtGreen"))
-    write_template(root, pedestrian("PedestrianWoman", "ShirtPurple"))
 
 
 if __name__ == "__main__":

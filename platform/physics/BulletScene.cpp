@@ -628,6 +628,13 @@ void BulletScene::AddBody(BodyRecord& body) {
 
 void BulletScene::RemoveBody(BodyRecord& body) {
     if (body.inWorld) {
+        // Joints go with the body: a joint left behind would act on a body outside the world,
+        // or on freed memory once the body is gone.
+        while (body.body->getNumConstraintRefs() > 0) {
+            btTypedConstraint* joint = body.body->getConstraintRef(0);
+            joint->setUserConstraintId(kJointLeftWorld);
+            world_->removeConstraint(joint);
+        }
         world_->removeRigidBody(body.body.get());
         body.inWorld = false;
     }

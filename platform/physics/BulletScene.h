@@ -13,6 +13,10 @@ namespace cd {
 
 class Transform;
 
+// A joint's user id while it is in the world, and once a body leaving took it out.
+constexpr int kJointInWorld = 1;
+constexpr int kJointLeftWorld = 0;
+
 // The Bullet side of one running game: the dynamics world and a record for every collider and
 // body switched on. Game code changes plain fields and transforms; Sync() carries those
 // changes into Bullet before each step and each query.

@@ -1,0 +1,20 @@
+#include "world/FemalePadestrian.h"
+
+#include "gameplay/GameplayUIManager.h"
+#include "world/PedestrianShout.h"
+
+namespace cd {
+
+void FemalePadestrian::Reflect(Reflector<FemalePadestrian>& r) {
+    r.Field("speed", &FemalePadestrian::speed);
+}
+
+void FemalePadestrian::OnTriggerEnter(Collider* other) {
+    if (ReadyToShout(other, transform(), kShoutSpeed, speed)) {
+        GameplayUIManager::instance->PlayFemaleSound();
+    }
+}
+
+CD_REGISTER(FemalePadestrian)
+
+} // namespace cd

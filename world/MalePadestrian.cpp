@@ -1,0 +1,20 @@
+#include "world/MalePadestrian.h"
+
+#include "gameplay/GameplayUIManager.h"
+#include "world/PedestrianShout.h"
+
+namespace cd {
+
+void MalePadestrian::Reflect(Reflector<MalePadestrian>& r) {
+    r.Field("speed", &MalePadestrian::speed);
+}
+
+void MalePadestrian::OnTriggerEnter(Collider* other) {
+    if (ReadyToShout(other, transform(), kShoutSpeed, speed)) {
+        GameplayUIManager::instance->PlayMaleSound();
+    }
+}
+
+CD_REGISTER(MalePadestrian)
+
+} // namespace cd

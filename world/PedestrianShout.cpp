@@ -1,0 +1,28 @@
+#include "world/PedestrianShout.h"
+
+#include "gameplay/DashboardSpeed.h"
+#include "gameplay/GameplayUIManager.h"
+#include "platform/physics/Collider.h"
+
+namespace cd {
+
+bool ReadyToShout(Collider* other, const Transform& pedestrian, int shoutSpeed, int& speed) {
+    if (!other || !other->CompareTag("Player")) {
+        return false;
+    }
+    std::optional<int> measured = DashboardSpeed();
+    if (!measured) {
+        return false;
+    }
+    speed = *measured;
+    GameplayUIManager* hud = GameplayUIManager::instance.get();
+    if (speed < shoutSpeed || !hud) {
+        return false;
+    }
+    if (hud->StreetFx) {
+        hud->StreetFx->transform().set_position(pedestrian.position());
+    }
+    return true;
+}
+
+} // namespace cd
