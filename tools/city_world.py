@@ -11,6 +11,7 @@ import math
 import os
 
 import make_sounds as snd
+from scene_objects import obj, r3
 
 ASSETS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets")
 LAYER_TRAFFIC = 8
@@ -46,29 +47,8 @@ def material(name, color, alpha=1.0):
     return name
 
 
-def r3(v):
-    return [round(float(x), 3) for x in v]
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None,
-        active=True, tag=None, layer=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if position is not None:
-        o["position"] = r3(position)
-    if rotation is not None:
-        o["rotation"] = r3(rotation)
-    if scale is not None:
-        o["scale"] = r3(scale)
-    if not active:
-        o["active"] = False
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def mesh(name, position, size, mat, shape="Cube", rotation=None, shadows=True):

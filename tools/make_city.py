@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glb  # noqa: E402
 import make_scenes as ui  # noqa: E402  the menu's layout helpers: one look for every screen
 import make_sounds as snd  # noqa: E402
+from scene_objects import obj, r3  # noqa: E402
 import city_missions  # noqa: E402  the missions, laid over the town in a module of their own
 import city_world  # noqa: E402  the living world's layout, in a module of its own
 
@@ -88,8 +89,6 @@ def material(name, color, texture=None):
     return name
 
 
-def r3(v):
-    return [round(float(x), 3) for x in v]
 
 
 # ------------------------------------------------------------------ the grid
@@ -269,27 +268,6 @@ def icon_textures(size=48):
 
 # ------------------------------------------------------------------ scene objects
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None,
-        active=True, static=False, tag=None, layer=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if position is not None:
-        o["position"] = r3(position)
-    if rotation is not None:
-        o["rotation"] = r3(rotation)
-    if scale is not None:
-        o["scale"] = r3(scale)
-    if static:
-        o["static"] = True
-    if not active:
-        o["active"] = False
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def renderer(mesh, mat, shadows=True):

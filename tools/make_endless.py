@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_pedestrians as people  # noqa: E402  the figures wear the city's people's shape
+from scene_objects import obj  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets")
 PIECE = 80          # metres of road per piece, along +X
@@ -40,23 +41,6 @@ def material(name, color):
     return name
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None,
-        active=True, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if position is not None:
-        o["position"] = [round(float(v), 3) for v in position]
-    if rotation is not None:
-        o["rotation"] = [round(float(v), 3) for v in rotation]
-    if scale is not None:
-        o["scale"] = [round(float(v), 3) for v in scale]
-    if not active:
-        o["active"] = False
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def mesh(name, position, size, mat, shape="Cube", rotation=None):
