@@ -119,6 +119,48 @@ std::string WindowSizeCommand(ScenarioRunner&, const ScenarioRunner::Line& line)
     return "";
 }
 
+// `devices on|off`: whether the player's real keyboard and mouse (X events from outside, as
+// xdotool sends them) reach the game during the scenario. Headless there are none.
+std::string DevicesCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    bool on = false;
+    if (line.args.size() != 1 || !scenario::ParseBool(line.args[0], on)) {
+        return "usage: devices on|off";
+    }
+    if (DesktopApp* app = DesktopApp::Active()) {
+        app->LetDevicesIn(on);
+    }
+    return "";
+}
+
+// `wait-log "SUBSTRING" SECONDS`: plays frames until a log line contains SUBSTRING; fails after
+// SECONDS of game time. For scripts that wait on something outside (a real key press).
+std::string WaitLogCommand(ScenarioRunner& r, const ScenarioRunner::Line& line) {
+    double seconds = 0;
+    if (line.args.size() != 2 || !scenario::ParseDouble(line.args[1], seconds)) {
+        return "usage: wait-log \"SUBSTRING\" SECONDS";
+    }
+    const std::string& wanted = line.args[0];
+    if (r.StepUntil([&] { return r.log().Contains(wanted); }, seconds)) {
+        return "";
+    }
+    return "no log line with \"" + wanted + "\" within " + line.args[1] + " s";
+}
+
+// `expect-ad-suspended true|false`: whether a full-screen advertisement holds the game (time
+// stopped, sound held). Headless there is no advertisement screen and the command passes.
+std::string ExpectAdSuspendedCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    bool wanted = false;
+    if (line.args.size() != 1 || !scenario::ParseBool(line.args[0], wanted)) {
+        return "usage: expect-ad-suspended true|false";
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app || app->suspendedForAd() == wanted) {
+        return "";
+    }
+    return std::string("the game is ") + (app->suspendedForAd() ? "" : "not ") +
+           "held by an advertisement";
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
@@ -128,6 +170,9 @@ int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("expect-draw-calls", ExpectDrawCallsCommand);
     ScenarioRunner::Register("expect-voices", ExpectVoicesCommand);
     ScenarioRunner::Register("screen-size", WindowSizeCommand);
+    ScenarioRunner::Register("devices", DevicesCommand);
+    ScenarioRunner::Register("wait-log", WaitLogCommand);
+    ScenarioRunner::Register("expect-ad-suspended", ExpectAdSuspendedCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};
