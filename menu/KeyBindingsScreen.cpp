@@ -49,10 +49,10 @@ void KeyBindingsScreen::Reflect(Reflector<KeyBindingsScreen>& r) {
 std::string KeyBindingsScreen::StoredProblems() const {
     std::string text;
     for (const std::string& problem : KeyBindings::problems()) {
-        text += (text.empty() ? "" : "\n") + problem;
+        text += (text.empty() ? "" : "; ") + problem;
     }
     if (!DisplayPrefs::problem().empty()) {
-        text += (text.empty() ? "" : "\n") + DisplayPrefs::problem();
+        text += (text.empty() ? "" : "; ") + DisplayPrefs::problem();
     }
     return text;
 }

@@ -329,10 +329,10 @@ def keys_panel(component, size=(820, 520)):
              "MiddleRight", bold=True),
         choice("ColorBlindOn", "ON", 90, "ColorBlindSafeOn"),
         choice("ColorBlindOff", "OFF", 240, "ColorBlindSafeOff"),
-        text("KeysNotice", "", (0, -187), (780, 34), 18, ACCENT),
-        button("ResetKeysButton", "RESET KEYS", (-130, -230), (220, 48),
+        text("KeysNotice", "", (0, -191), (780, 50), 16, ACCENT),
+        button("ResetKeysButton", "RESET KEYS", (-130, -236), (220, 44),
                [(component, K + "ResetKeys")], font=22),
-        button("BackButton", "BACK", (130, -230), (220, 48), [(component, K + "Close")],
+        button("BackButton", "BACK", (130, -236), (220, 44), [(component, K + "Close")],
                font=22),
     ], active=False)
 
@@ -402,7 +402,7 @@ def main_panel():
     # scale leaves (600 units).
     return obj("MainPanel", [stretch()], [
         # Part of the main panel, so it goes with it when a panel opens in front.
-        text("Title", "CITY DRIVE", (0, 240), (900, 80), 64, WHITE, bold=True),
+        text("Title", "CITY DRIVE", (0, 240), (700, 80), 64, WHITE, bold=True),
         menu_button("PlayButton", "PLAY", (0, 130), (320, 90), "PlayButton", 40, ACCENT),
         menu_button("GarageButton", "GARAGE", (0, 35), (320, 72), "Garage"),
         menu_button("SettingsButton", "SETTINGS", (0, -50), (320, 72), "Settings"),

@@ -298,6 +298,11 @@ void DesktopApp::SuspendForAd() {
                       : "The game goes on after the advertisement");
 }
 
+bool DesktopApp::suspendedForAd() const {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend());
+    return suspendedForAd_ && (!mixer || mixer->suspended());
+}
+
 void DesktopApp::WatchRuntime() {
     // Each boot makes a new Runtime; the timing hooks go with the old one.
     Runtime* runtime = &game_.runtime();
@@ -511,12 +516,17 @@ void DesktopApp::DrawFrame() {
     renderer_->Render(width, height);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The window's real size, not SDL's idea of it (they differ after a full-screen switch
+    // that no window manager carried out).
+    float ratio = window_.PixelRatio();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width) / ratio, static_cast<float>(height) / ratio);
+    io.DisplayFramebufferScale = ImVec2(ratio, ratio);
     ImGui::NewFrame();
     ImDrawList& widgets = *ImGui::GetBackgroundDrawList();
     int firstVertex = widgets.VtxBuffer.Size;
     painter_->Paint(widgets, width, height);
     // The painter works in drawable pixels; ImGui lays out in window units on dense screens.
-    float ratio = window_.PixelRatio();
     if (ratio != 1.0f) {
         for (int i = firstVertex; i < widgets.VtxBuffer.Size; ++i) {
             widgets.VtxBuffer[i].pos.x /= ratio;

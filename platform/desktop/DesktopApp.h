@@ -63,7 +63,7 @@ public:
     // too; by default a scenario plays through its own commands only.
     void LetDevicesIn(bool on) { devicesInScript_ = on; }
     // True while a full-screen advertisement holds the game still and its sound paused.
-    bool suspendedForAd() const { return suspendedForAd_; }
+    bool suspendedForAd() const;
 
     // A short message for the player near the bottom of the window ("Link copied").
     void ShowNotice(const std::string& text);

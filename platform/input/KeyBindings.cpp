@@ -120,9 +120,8 @@ void KeyBindings::Load() {
         }
         std::string key = detail::NormalizeKeyName(stored);
         if (!Bindable(key)) {
-            Problem(std::string(info.label) + " was set to \"" + stored +
-                    "\", which is not a key that can be used: " + Display(info.defaultKey) +
-                    " is used instead");
+            Problem(std::string(info.label) + ": \"" + stored + "\" is not a key that can be used; " +
+                    Display(info.defaultKey) + " is used");
             continue;
         }
         s.keys[Index(info.action)] = key;
@@ -142,7 +141,7 @@ void KeyBindings::Load() {
             }
             if (Index(info.action) < Index(other->action)) {
                 Problem(std::string(info.label) + " and " + other->label + " were both on " +
-                        Display(key) + ": the default keys are used instead");
+                        Display(key) + "; their own keys are used");
             }
             revert[Index(info.action)] = chosen[Index(info.action)];
         }

@@ -36,9 +36,9 @@ void DisplayPrefs::Load() {
     if (stored != 0 && InRange(stored)) {
         s.scale = stored;
     } else if (stored != 0) {
-        s.problem = "The interface scale was " + std::to_string(stored) + " %, outside " +
+        s.problem = "Interface size " + std::to_string(stored) + " % is not from " +
                     std::to_string(kMinScale) + " to " + std::to_string(kMaxScale) +
-                    " %: 100 % is used instead";
+                    " %; 100 % is used";
         Log::Warning(s.problem);
     }
     s.colorBlind = Prefs::GetInt(kColorBlindKey) != 0;
