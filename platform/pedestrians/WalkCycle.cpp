@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/Camera.h"
 #include "platform/runtime/Time.h"
 
 namespace cd {
@@ -28,6 +29,9 @@ constexpr float kLeanRun = 14;
 constexpr float kFlinch = 10;
 constexpr float kStartleIn = 8; // per second
 constexpr float kStartleOut = 3;
+// Farther from the camera than this a figure is a few pixels tall: its stride goes on being
+// counted but its limbs are left as they are until it comes closer.
+constexpr float kPosedWithin = 90; // metres
 
 const Vector3 kAcross(1, 0, 0); // the figure's right: legs and arms swing about it
 const Vector3 kUp(0, 1, 0);
@@ -48,7 +52,8 @@ GameObject* FindBelow(const Transform& from, const std::string& name) {
 // Forward swing in degrees: negative turns about the figure's right carry a hanging limb
 // ahead of it.
 Quaternion Swing(float forwardDegrees) {
-    return Quaternion::AngleAxis(-forwardDegrees, kAcross);
+    const float half = -0.5f * forwardDegrees * Mathf::Deg2Rad;
+    return {std::sin(half), 0, 0, std::cos(half)};
 }
 
 float Ease(float t) {
@@ -65,7 +70,7 @@ void WalkCycle::Reflect(Reflector<WalkCycle>& r) {
 
 void WalkCycle::Limb::Turn(const Quaternion& by) const {
     if (GameObject* o = node.get()) {
-        o->transform().set_localRotation(rest * by);
+        o->transform().set_localRotation(restIsIdentity ? by : rest * by);
     }
 }
 
@@ -79,6 +84,7 @@ void WalkCycle::FindLimbs() {
         limb.node = o;
         if (o) {
             limb.rest = o->transform().localRotation();
+            limb.restIsIdentity = Quaternion::Angle(limb.rest, Quaternion::identity()) < 1e-3f;
             limb.restPosition = o->transform().localPosition();
         }
     };
@@ -127,7 +133,18 @@ void WalkCycle::FixedUpdate() {
     alarm = std::max(0.0f, alarm - dt);
     startle_ = Mathf::MoveTowards(startle_, alarm > 0 ? 1.0f : 0.0f,
                                   (alarm > 0 ? kStartleIn : kStartleOut) * dt);
+    const bool still = gait == 0 && startle_ == 0;
+    if ((still && atRest_) || !InView(at)) {
+        return;
+    }
     Pose();
+    atRest_ = still;
+}
+
+bool WalkCycle::InView(const Vector3& at) const {
+    const Camera* camera = Camera::main();
+    return !camera ||
+           (camera->transform().position() - at).SqrMagnitude() < kPosedWithin * kPosedWithin;
 }
 
 void WalkCycle::Pose() {
@@ -198,10 +215,15 @@ void WalkCycle::PoseArms(float run) {
         const float elbow = Mathf::Lerp(kElbowWalk * gait + 5, kElbowRun, run);
         const float outward = side == 0 ? -1.0f : 1.0f;
         const Quaternion walkArm = Swing(swing);
-        const Quaternion upArm =
-            Quaternion::AngleAxis(outward * 140, kAhead) * Quaternion::AngleAxis(-20, kAcross);
-        upperArm_[side].Turn(Quaternion::Slerp(walkArm, upArm, startle_));
-        lowerArm_[side].Turn(Quaternion::Slerp(Swing(elbow), Swing(50), startle_));
+        if (startle_ > 0) {
+            const Quaternion upArm = Quaternion::AngleAxis(outward * 140, kAhead) *
+                                     Quaternion::AngleAxis(-20, kAcross);
+            upperArm_[side].Turn(Quaternion::Slerp(walkArm, upArm, startle_));
+            lowerArm_[side].Turn(Quaternion::Slerp(Swing(elbow), Swing(50), startle_));
+        } else {
+            upperArm_[side].Turn(walkArm);
+            lowerArm_[side].Turn(Swing(elbow));
+        }
     }
 }
 

@@ -46,10 +46,12 @@ private:
         Ref<GameObject> node;
         Quaternion rest;
         Vector3 restPosition;
+        bool restIsIdentity = true;
         void Turn(const Quaternion& by) const;
     };
     void FindLimbs();
     void Pose();
+    bool InView(const Vector3& at) const;
     void PoseLegs(float run);
     void Reach(float ahead, float below, float& thigh, float& knee) const;
     void PoseArms(float run);
@@ -63,6 +65,7 @@ private:
     float startle_ = 0;   // 0..1 how far into the startled pose
     Vector3 last_;
     bool tracking_ = false;
+    bool atRest_ = false; // standing, limbs already put back
 };
 
 } // namespace cd
