@@ -21,13 +21,16 @@ constexpr float kShortestStride = 0.9f;
 constexpr float kLongestStride = 1.8f;
 constexpr float kLiftWalk = 0.09f; // metres the swinging foot rises, walking
 constexpr float kLiftRun = 0.25f;  // and running
-constexpr float kArmShare = 0.8f;   // of the opposite leg's swing
+constexpr float kArmShare = 0.8f;  // of the opposite leg's swing
 constexpr float kElbowWalk = 15;
 constexpr float kElbowRun = 85;
 constexpr float kLeanWalk = 3;
 constexpr float kLeanRun = 14;
-constexpr float kFlinch = 10;
-constexpr float kStartleIn = 8; // per second
+constexpr float kFlinch = 10;      // degrees the body leans back from a fright
+constexpr float kGuardRaise = 62;  // the upper arms forward
+constexpr float kGuardSpread = 15; // and out
+constexpr float kGuardElbow = 115; // the forearms up
+constexpr float kStartleIn = 8;    // per second
 constexpr float kStartleOut = 3;
 // Farther from the camera than this a figure is a few pixels tall: its stride goes on being
 // counted but its limbs are left as they are until it comes closer.
@@ -63,8 +66,7 @@ float Ease(float t) {
 } // namespace
 
 void WalkCycle::Reflect(Reflector<WalkCycle>& r) {
-    CD_FIELDS(r, legLength, strideBase, stridePerSpeed, runSpeed, phase, groundSpeed, gait,
-              alarm);
+    CD_FIELDS(r, legLength, strideBase, stridePerSpeed, runSpeed, phase, groundSpeed, gait, alarm);
     CD_OPS(r, Startle);
 }
 
@@ -201,8 +203,9 @@ void WalkCycle::Reach(float ahead, float below, float& thigh, float& knee) const
     float distance = std::sqrt(ahead * ahead + below * below);
     distance = Mathf::Clamp(distance, std::abs(upper - lower) + 1e-3f, most);
     const float toSole = std::atan2(ahead, below);
-    const float atHip = std::acos(Mathf::Clamp(
-        (upper * upper + distance * distance - lower * lower) / (2 * upper * distance), -1.0f, 1.0f));
+    const float atHip = std::acos(
+        Mathf::Clamp((upper * upper + distance * distance - lower * lower) / (2 * upper * distance),
+                     -1.0f, 1.0f));
     const float atKnee = std::acos(Mathf::Clamp(
         (upper * upper + lower * lower - distance * distance) / (2 * upper * lower), -1.0f, 1.0f));
     thigh = (toSole + atHip) * Mathf::Rad2Deg;
@@ -216,10 +219,12 @@ void WalkCycle::PoseArms(float run) {
         const float outward = side == 0 ? -1.0f : 1.0f;
         const Quaternion walkArm = Swing(swing);
         if (startle_ > 0) {
-            const Quaternion upArm = Quaternion::AngleAxis(outward * 140, kAhead) *
-                                     Quaternion::AngleAxis(-20, kAcross);
-            upperArm_[side].Turn(Quaternion::Slerp(walkArm, upArm, startle_));
-            lowerArm_[side].Turn(Quaternion::Slerp(Swing(elbow), Swing(50), startle_));
+            // Hands up before the face, elbows bent: a flinch the ragdoll's joints allow, so a
+            // figure hit while startled falls from it as it is.
+            const Quaternion guard =
+                Quaternion::AngleAxis(outward * kGuardSpread, kAhead) * Swing(kGuardRaise);
+            upperArm_[side].Turn(Quaternion::Slerp(walkArm, guard, startle_));
+            lowerArm_[side].Turn(Quaternion::Slerp(Swing(elbow), Swing(kGuardElbow), startle_));
         } else {
             upperArm_[side].Turn(walkArm);
             lowerArm_[side].Turn(Swing(elbow));

@@ -8,8 +8,8 @@ namespace cd {
 // The legs and arms of a jointed figure, moved by how far its object goes over the ground: a
 // stride whose planted foot stays where it was put down, so a person walks rather than
 // slides, at whatever pace the figure is moved; the legs close and the arms hang when it
-// stands. A startled figure throws its arms up for a moment. It turns the limb nodes found
-// below its object by name (Hips, Torso, Head, UpperArmL/R, LowerArmL/R, UpperLegL/R,
+// stands. A startled figure flinches, hands up before its face, for a moment. It turns the limb
+// nodes found below its object by name (Hips, Torso, Head, UpperArmL/R, LowerArmL/R, UpperLegL/R,
 // LowerLegL/R), each node's origin at its joint and the figure standing upright at rest.
 class WalkCycle : public Component {
     CD_COMPONENT(WalkCycle, Component)
@@ -30,7 +30,7 @@ public:
     float gait = 0;        // 0 standing still .. 1 in full stride
     float alarm = 0;       // seconds the startled pose has left
 
-    // Arms up and a flinch back for `seconds`, whatever the legs are doing.
+    // Hands up and a lean back for `seconds`, whatever the legs are doing.
     void Startle(float seconds = 1.5f);
     // The forward swing of a thigh now, in degrees (0 hanging, positive ahead of the hips).
     float ThighSwing(bool left) const { return thighSwing_[left ? 0 : 1]; }
@@ -61,8 +61,8 @@ private:
     float thighSwing_[2] = {0, 0};
     float hipDrop_ = 0;
     float thighLength_ = 0.44f; // hip to knee
-    float stride_ = 1.3f; // metres of the current cycle
-    float startle_ = 0;   // 0..1 how far into the startled pose
+    float stride_ = 1.3f;       // metres of the current cycle
+    float startle_ = 0;         // 0..1 how far into the startled pose
     Vector3 last_;
     bool tracking_ = false;
     bool atRest_ = false; // standing, limbs already put back

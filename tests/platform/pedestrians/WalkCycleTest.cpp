@@ -146,48 +146,61 @@ TEST(WalkCycle, LimbsFollowThePhaseAndComeToRestStanding) {
     w.pedestrian->walkSpeed = 1.3f;
     w.Run(0.6);
     EXPECT_NE(w.walk->phase, stoodAt);
-    EXPECT_GT(AngleFromRest(thigh, thighRest) + AngleFromRest(w.Node("Model/Hips/UpperLegR"),
-                                                                thighRest),
+    EXPECT_GT(AngleFromRest(thigh, thighRest) +
+                  AngleFromRest(w.Node("Model/Hips/UpperLegR"), thighRest),
               5.0f);
 }
 
-// A fright raises the hands over the head for a moment, walking or not.
-TEST(WalkCycle, StartledFigureThrowsItsArmsUpForAMoment) {
+// A fright brings the hands up before the face for a moment, walking or not.
+TEST(WalkCycle, StartledFigureGuardsItsFaceForAMoment) {
     Walker w(1.3f);
     ASSERT_TRUE(w.ok());
     w.Run(0.5);
     auto hand = [&](const char* side) {
-        return w.Node((std::string("Model/Hips/Torso/UpperArm") + side + "/LowerArm" + side +
-                       "/Mesh")
-                          .c_str())
-            .TransformPoint({0, -0.5f, 0})
-            .y;
+        return w
+            .Node((std::string("Model/Hips/Torso/UpperArm") + side + "/LowerArm" + side + "/Mesh")
+                      .c_str())
+            .TransformPoint({0, -0.5f, 0});
     };
-    const float head = w.Node("Model/Hips/Torso/Head").position().y;
-    EXPECT_LT(hand("L"), head);
+    const Transform& shoulder = w.Node("Model/Hips/Torso/UpperArmL");
+    auto ahead = [&](const Vector3& p) {
+        return Vector3::Dot(p - w.Node("Model/Hips/Torso").position(),
+                            w.person->transform().forward());
+    };
+    EXPECT_LT(hand("L").y, shoulder.position().y);
     w.walk->Startle(1);
     w.Run(0.3);
-    EXPECT_GT(hand("L"), head);
-    EXPECT_GT(hand("R"), head);
+    for (const char* side : {"L", "R"}) {
+        SCOPED_TRACE(side);
+        EXPECT_GT(hand(side).y, shoulder.position().y);
+        EXPECT_GT(ahead(hand(side)), 0.15f);
+    }
     w.Run(1.5);
-    EXPECT_LT(hand("L"), w.Node("Model/Hips").position().y);
+    EXPECT_LT(hand("L").y, w.Node("Model/Hips").position().y);
 }
 
-// A figure caught mid-stride becomes a ragdoll in that pose, facing its way, and the joints
-// take it as it is: nothing jumps at the first steps.
-TEST(WalkCycle, RagdollStartsFromTheStrideItWasIn) {
+// A figure caught mid-stride, or in its fright, becomes a ragdoll in that pose, facing its
+// way, and the joints take it as it is: nothing jumps at the first steps.
+class PoseCases : public testing::TestWithParam<bool> {};
+
+TEST_P(PoseCases, RagdollStartsFromThePoseItWasIn) {
+    const bool startled = GetParam();
     Walker w(1.3f);
     ASSERT_TRUE(w.ok());
     w.pedestrian->WalkPath({{{0, 0, 0}, {0, 0, -40}}, false}, 0, true); // facing -Z
     w.Run(0.5);
+    if (startled) {
+        w.walk->Startle(1);
+        w.Run(0.3);
+    }
     for (int i = 0; i < 60 && std::abs(w.walk->ThighSwing(true)) < 15; ++i) {
         w.runtime.Frame(kFrame);
     }
     ASSERT_GT(std::abs(w.walk->ThighSwing(true)), 15) << "caught mid-stride";
     auto prefab = AssetDatabase::Load<Prefab>("PedestrianManRagdoll");
     ASSERT_TRUE(prefab);
-    GameObject* ragdoll = w.runtime.Instantiate(*prefab, w.person->transform().position(),
-                                                Quaternion::identity());
+    GameObject* ragdoll =
+        w.runtime.Instantiate(*prefab, w.person->transform().position(), Quaternion::identity());
     const int parts = int(ragdoll->transform().childCount());
     EXPECT_EQ(CopyFigurePose(w.person->transform(), ragdoll->transform()), parts);
     std::vector<Vector3> posed;
@@ -219,6 +232,8 @@ TEST(WalkCycle, RagdollStartsFromTheStrideItWasIn) {
             << part->gameObject()->name() << " jumped";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WalkCycle, PoseCases, testing::Values(false, true));
 
 } // namespace
 } // namespace cd::test
