@@ -516,9 +516,12 @@ class Model:
         self.meshes.append((name, mesh))
         return len(self.meshes) - 1
 
-    def node(self, name, parent=None, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), mesh=None):
+    def node(self, name, parent=None, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), mesh=None,
+             cast_shadows=True):
+        """`cast_shadows` False: the node's surfaces stay out of the sun's shadow (parts that lie
+        inside a shape that casts it already)."""
         self.nodes.append({"name": name, "position": position, "rotation": rotation, "scale": scale,
-                           "mesh": mesh, "children": []})
+                           "mesh": mesh, "children": [], "cast_shadows": cast_shadows})
         index = len(self.nodes) - 1
         if parent is None:
             self.roots.append(index)
@@ -603,6 +606,8 @@ class Model:
                 out["mesh"] = n["mesh"]
             if n["children"]:
                 out["children"] = list(n["children"])
+            if not n["cast_shadows"]:
+                out["extras"] = {"castShadows": False}
             nodes.append(out)
 
         doc = {"asset": {"generator": "City Drive tools/glb.py", "version": "2.0"},
