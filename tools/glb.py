@@ -551,6 +551,7 @@ class Model:
             return len(accessors) - 1
 
         images, textures = [], []
+        texture_of = {}  # picture bytes -> texture index: one copy of a picture many materials use
         materials = []
         for m in self.materials:
             r, g, b, a = m["colour"]
@@ -558,9 +559,11 @@ class Model:
                    "roughnessFactor": _r(m["roughness"])}
             out = {"name": m["name"], "pbrMetallicRoughness": pbr}
             if m["texture"] is not None:
-                images.append({"bufferView": view(m["texture"]), "mimeType": "image/png"})
-                textures.append({"source": len(images) - 1})
-                pbr["baseColorTexture"] = {"index": len(textures) - 1}
+                if m["texture"] not in texture_of:
+                    images.append({"bufferView": view(m["texture"]), "mimeType": "image/png"})
+                    textures.append({"source": len(images) - 1})
+                    texture_of[m["texture"]] = len(textures) - 1
+                pbr["baseColorTexture"] = {"index": texture_of[m["texture"]]}
             if m["emissive"] is not None:
                 out["emissiveFactor"] = [_r(v) for v in m["emissive"]]
             if a < 1:
