@@ -340,6 +340,7 @@ def zebra_rows(size=64, stripes=6):
 class Town:
     def __init__(self):
         self.rng = random.Random(CITY["seed"])
+        self.prop_rng = random.Random(CITY["seed"] + 1)
         self.parks = set(tuple(p) for p in CITY["parks"])
         self.courtyards = []   # open spots inside blocks, reached through a gap between houses
         self.tiles = Tiles()
@@ -481,9 +482,11 @@ class Town:
     def tree(self, name, base, size):
         """A tree: one of the prop models (tools/make_props.py), turned and sized at random so
         a street of them does not repeat; every copy of a model draws in one call."""
-        variant = self.rng.randrange(3)
-        yaw = self.rng.randrange(0, 360, 15)
-        s = round(size * self.rng.uniform(0.85, 1.1), 3)
+        # One draw of the town's own generator, as ever, so the rest of the town stays where
+        # it is; the turn and size come from the props' own.
+        variant = min(2, int(self.rng.random() * 3))
+        yaw = self.prop_rng.randrange(0, 360, 15)
+        s = round(size * self.prop_rng.uniform(0.85, 1.1), 3)
         return obj(name, [{"type": "CapsuleCollider", "radius": 0.25, "height": 3,
                            "center": [0, 1.5, 0]}], position=base, static=True, children=[
             prop("Tree", "props/Tree%d" % variant, rotation=(0, yaw, 0), scale=(s, s, s))])
