@@ -692,7 +692,7 @@ class Town:
             items.append(obj("City%s%02d" % (kind, counts[kind]),
                              [{"type": "SphereCollider", "isTrigger": True, "radius": 1.3},
                               {"type": "ItemsScript"}],
-                             position=spot, tag=kind, children=[
+                             position=spot, tag=kind, static=True, children=[
                 obj("Spin", [{"type": "CoinRotation", "rotation": 2.4, "y": True}],
                     children=self.pickup_visual(kind))]))
         return obj("Items", children=items)
