@@ -385,7 +385,9 @@ def firework(index, m):
     shells = [firework_shell(0.7, 40 + index)]
     others = []
     for k, (dx, dz) in enumerate(sides[1:], start=1):
-        others.append(C.obj("Shell%d" % k, [firework_shell(0.8 + 0.15 * k, 40 + index + 10 * k)],
+        # Their first shells follow the first one's, one by one.
+        shell = dict(firework_shell(0.3 + 0.25 * k, 40 + index + 10 * k), burstOnEnable=False)
+        others.append(C.obj("Shell%d" % k, [shell],
                             position=(dx * FIREWORK_RING - fx * FIREWORK_RING, 0,
                                       dz * FIREWORK_RING - fz * FIREWORK_RING)))
     return C.obj("Fireworks%d" % index, shells, children=others,
