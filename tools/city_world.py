@@ -114,8 +114,8 @@ def fit_cars(names):
             {"type": "LightScriptForCar", "customlight": root + "/StartupLight"},
             # Sparks where a knock hard enough for the HUD's damage flash meets the car.
             {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
-             "burstOnHit": True, "hitSpeed": 7, "burstCount": 40, "spread": 0, "burstHeight": 0,
-             "startSpeed": 4, "speedJitter": 3, "gravity": 9.8, "lifetime": 0.6, "size": 0.12,
+             "burstOnHit": True, "hitSpeed": 7, "burstCount": 50, "spread": 0, "burstHeight": 0,
+             "startSpeed": 4, "speedJitter": 3, "gravity": 9.8, "lifetime": 0.6, "size": 0.18,
              "colors": [list(c) + [1] for c in SPARK_COLOURS], "seed": 7},
         ]
         car["children"] += [

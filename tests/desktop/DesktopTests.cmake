@@ -83,8 +83,9 @@ add_test(NAME desktop/effects_window
     sh ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
     ${CMAKE_CURRENT_LIST_DIR}/effects_window.scn ${CMAKE_BINARY_DIR}/window-tests
     $<TARGET_FILE:citydrive-shotcheck>)
+# The city loads slowly under the sanitizers: more time than the test ground's tests.
 set_tests_properties(desktop/effects_window PROPERTIES
-  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # The installed layout and the .deb, each run from a fresh root outside the source tree.
 foreach(kind install deb)
