@@ -428,8 +428,8 @@ def pole_chips(seed):
     """Splinters off a pole the moment the car runs into it (platform/render/ParticleSystem.h)."""
     return {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
             "burstOnHit": True, "hitSpeed": 2, "burstCount": 24, "spread": 0, "burstHeight": 0,
-            "startSpeed": 3, "speedJitter": 2, "gravity": 9.8, "lifetime": 0.7, "size": 0.14,
-            "colors": POLE_CHIP_COLOURS, "seed": 60 + seed}
+            "startSpeed": 3, "speedJitter": 2, "startVelocity": [0, 3, 0], "gravity": 9.8,
+            "lifetime": 0.8, "size": 0.16, "colors": POLE_CHIP_COLOURS, "seed": 60 + seed}
 
 
 def arrow():

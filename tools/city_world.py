@@ -115,8 +115,9 @@ def fit_cars(names):
             # Sparks where a knock hard enough for the HUD's damage flash meets the car.
             {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
              "burstOnHit": True, "hitSpeed": 7, "burstCount": 50, "spread": 0, "burstHeight": 0,
-             "startSpeed": 4, "speedJitter": 3, "gravity": 9.8, "lifetime": 0.6, "size": 0.18,
-             "colors": [list(c) + [1] for c in SPARK_COLOURS], "seed": 7},
+             "startSpeed": 4, "speedJitter": 3, "startVelocity": [0, 2, 0], "gravity": 9.8,
+             "lifetime": 0.6, "size": 0.18, "colors": [list(c) + [1] for c in SPARK_COLOURS],
+             "seed": 7},
         ]
         car["children"] += [
             obj("ExhaustFlash", position=(0.45, 0.35, tail - 0.15), children=[
@@ -267,8 +268,9 @@ def pole_chips(seed):
     """Splinters off a pole the moment something runs into it."""
     return {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
             "burstOnHit": True, "hitSpeed": 2, "burstCount": 24, "spread": 0, "burstHeight": 0,
-            "startSpeed": 3, "speedJitter": 2, "gravity": 9.8, "lifetime": 0.7, "size": 0.14,
-            "colors": [[1, 1, 1, 1], [0.95, 0.3, 0.2, 1]], "seed": 11 + seed}
+            "startSpeed": 3, "speedJitter": 2, "startVelocity": [0, 3, 0], "gravity": 9.8,
+            "lifetime": 0.8, "size": 0.16, "colors": [[1, 1, 1, 1], [0.95, 0.3, 0.2, 1]],
+            "seed": 11 + seed}
 
 
 def windmill(name, position, yaw):
