@@ -92,8 +92,9 @@ struct PreparedBrush {
     int strength = -1;
     int color[3] = {-1, -1, -1};
     int width = 0, height = 0;
-    std::vector<uint16_t> weights; // 4 a texel
-    std::vector<uint8_t> colors;   // 4 a texel
+    std::vector<uint16_t> weights;      // 4 a texel
+    std::vector<uint16_t> texelWeights; // 1 a texel: the same, for gathering
+    std::vector<uint8_t> colors;        // 4 a texel
     // Per texel, where the run of texels of its kind (clear, solid or in between) ends in its
     // row: most of a brush is wholly clear or wholly solid, which needs no blending.
     std::vector<uint16_t> runEnd;
@@ -130,6 +131,10 @@ const PreparedBrush& Prepare(const Texture& brush, Mode mode, int strength, cons
             p.colors[i * 4 + c] = static_cast<uint8_t>((texel[c] * color[c] + 128) >> 8);
         }
         p.weights[i * 4 + 3] = mode == Mode::Restore ? weight : 0;
+    }
+    p.texelWeights.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        p.texelWeights[i] = p.weights[i * 4];
     }
     p.kind.resize(count);
     p.runEnd.resize(count);
@@ -325,14 +330,25 @@ void PaintSpan(Painting& p, int y, int xa, int xb, int64_t su, int64_t sv, int64
     // Turned or scaled: gather the brush texels under the span, then blend them in one go.
     p.scratch.weights.resize(static_cast<size_t>(n) * 4);
     p.scratch.colors.resize(static_cast<size_t>(n) * 4);
-    uint16_t* weights = p.scratch.weights.data();
-    uint8_t* colors = p.scratch.colors.data();
+    uint16_t* __restrict weights = p.scratch.weights.data();
+    uint8_t* __restrict colors = p.scratch.colors.data();
+    // Locals, so the stores (bytes, which may alias anything) do not reload the brush's
+    // pointers texel after texel; one weight a texel is read (a small brush table stays in
+    // the cache) and spread over its channels, alpha only when restoring.
+    const uint16_t* __restrict brushWeights = b.texelWeights.data();
+    const uint8_t* __restrict brushColors = b.colors.data();
+    const int64_t brushWidth = b.width;
+    const uint16_t alphaMask = p.mode == Mode::Paint ? 0 : 0xFFFF;
     int64_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv) {
-        const size_t texel =
-            static_cast<size_t>((v >> kBrushShift) * b.width + (u >> kBrushShift)) * 4;
-        std::memcpy(weights + i * 4, b.weights.data() + texel, 4 * sizeof(uint16_t));
-        std::memcpy(colors + i * 4, b.colors.data() + texel, 4);
+        const auto texel =
+            static_cast<size_t>((v >> kBrushShift) * brushWidth + (u >> kBrushShift));
+        const uint16_t w = brushWeights[texel];
+        weights[i * 4] = w;
+        weights[i * 4 + 1] = w;
+        weights[i * 4 + 2] = w;
+        weights[i * 4 + 3] = w & alphaMask;
+        std::memcpy(colors + i * 4, brushColors + texel * 4, 4);
     }
     BlendRow(dst, p.mode == Mode::Paint ? colors : p.original + at, weights, n * 4);
 }
@@ -480,6 +496,14 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
         world[i] = frame.TransformPoint(mesh->vertices[i]);
     }
     const float w = static_cast<float>(canvas->width()), h = static_cast<float>(canvas->height());
+    // The faces under the stamp, and how far ahead of it each begins.
+    struct Candidate {
+        size_t first;
+        float depth;
+    };
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    float nearest = std::numeric_limits<float>::max();
     for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
         const int idx[3] = {mesh->triangles[i], mesh->triangles[i + 1], mesh->triangles[i + 2]};
         const Vector3 &a = world[idx[0]], &bb = world[idx[1]], &c = world[idx[2]];
@@ -488,14 +512,14 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
         if (Vector3::Dot(normal, s.forward) >= 0) {
             continue;
         }
-        Vec2 onStamp[3], texel[3];
+        Vec2 onStamp[3];
+        float depth = std::numeric_limits<float>::max();
         bool anyIn = false;
         for (int k = 0; k < 3; ++k) {
-            if (Vector3::Dot(world[idx[k]] - position, s.forward) > 0) {
-                anyIn = true;
-            }
+            float ahead = Vector3::Dot(world[idx[k]] - position, s.forward);
+            anyIn = anyIn || ahead > 0;
+            depth = std::min(depth, std::max(ahead, 0.0f));
             onStamp[k] = OnStamp(s, world[idx[k]]);
-            texel[k] = {mesh->uv[idx[k]].x * w, mesh->uv[idx[k]].y * h};
         }
         auto allBeyond = [&](auto outside) {
             return outside(onStamp[0]) && outside(onStamp[1]) && outside(onStamp[2]);
@@ -505,6 +529,23 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
             allBeyond([](Vec2 p) { return p.y < 0; }) ||
             allBeyond([](Vec2 p) { return p.y >= 1; })) {
             continue;
+        }
+        candidates.push_back({i, depth});
+        nearest = std::min(nearest, depth);
+    }
+    // Paint lands on the surface the stamp meets first, not on faces further on that happen to
+    // face it too (the inside of a car's far door, seen through its windows): only faces within
+    // one stamp width behind the nearest take it.
+    const float reach = nearest + 2 * s.halfSize;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.depth > reach) {
+            continue;
+        }
+        Vec2 onStamp[3], texel[3];
+        for (int k = 0; k < 3; ++k) {
+            const int index = mesh->triangles[candidate.first + k];
+            onStamp[k] = OnStamp(s, world[index]);
+            texel[k] = {mesh->uv[index].x * w, mesh->uv[index].y * h};
         }
         RasterTriangle(painting, texel, onStamp);
     }

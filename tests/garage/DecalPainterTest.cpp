@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/decals/DecalPainter.h"
 #include "platform/runtime/Runtime.h"
@@ -288,6 +289,41 @@ TEST(DecalPainter, AStampMarksOnlyTheRegionItChanged) {
             }
         }
     }
+}
+
+// Two panels facing the stamp, one 2 m behind the other and half beside it (the far one like
+// the inside of a car's far door, seen through a window): a stamp over both paints the near
+// one only; a stamp over the far one alone paints it.
+TEST(DecalPainter, PaintLandsOnTheFirstSurfaceOnly) {
+    Canvas c;
+    auto mesh = std::make_shared<Mesh>();
+    auto panel = [&](float x0, float z, float u0) {
+        int first = static_cast<int>(mesh->vertices.size());
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+            mesh->vertices.push_back({x0 + dx, dy - 0.5f, z});
+            mesh->uv.push_back({u0 + dx * 0.5f, static_cast<float>(dy)});
+            mesh->normals.push_back({0, 0, -1});
+        }
+        // Clockwise seen from -Z, as the quad primitive's faces are.
+        for (int k : {0, 3, 2, 0, 2, 1}) {
+            mesh->triangles.push_back(first + k);
+        }
+    };
+    panel(-0.5f, 0, 0);   // near: the left half of the texture
+    panel(0.5f, 2, 0.5f); // far: the right half
+    mesh->RecalculateBounds();
+    c.renderer->mesh = mesh;
+    auto texelOf = [&](int x, int y) {
+        return DecalPainter::PaintedTexture(*c.renderer)->GetPixel(x, y);
+    };
+    const Color grey{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+    ASSERT_TRUE(DecalPainter::CreateStamp(*c.renderer, {0.5f, 0, -1}, Quaternion::identity(),
+                                          *c.brush, Red(0.6f)));
+    EXPECT_EQ(texelOf(30, 32), Color::red()) << "the near panel's right edge";
+    EXPECT_EQ(texelOf(33, 32), grey) << "the far panel's left edge, behind it";
+    DecalPainter::CreateStamp(*c.renderer, {1.2f, 0, -1}, Quaternion::identity(), *c.brush,
+                              Red(0.3f));
+    EXPECT_EQ(texelOf(54, 32), Color::red()) << "the far panel, with nothing before it";
 }
 
 } // namespace
