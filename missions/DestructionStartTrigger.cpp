@@ -2,8 +2,8 @@
 
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
+#include "missions/MissionOffer.h"
 #include "missions/MissionsParent.h"
-#include "platform/physics/Collider.h"
 #include "platform/runtime/Runtime.h"
 
 namespace cd {
@@ -19,37 +19,20 @@ void DestructionStartTrigger::Reflect(Reflector<DestructionStartTrigger>& r) {
 }
 
 void DestructionStartTrigger::OnTriggerEnter(Collider* other) {
-    if (!other || !other->CompareTag("Player")) {
-        return;
-    }
-    GameplayUIManager* hud = GameplayUIManager::instance.get();
-    GameplayHandler* handler = GameplayHandler::instance.get();
-    if (!hud || !handler) {
-        return;
-    }
-    if (MissionsParent::instance &&
-        !MissionsParent::Entry(MissionsParent::instance->Destruction, missionIndex, "Destruction",
-                               "DestructionStartTrigger " + gameObject()->Path())) {
+    std::optional<MissionOffer> offer =
+        OfferMission(other, &MissionsParent::Destruction, missionIndex, "Destruction", *this);
+    if (!offer) {
         return;
     }
     instance = this;
-    if (hud->ItemsFx && hud->MissionsTrigger) {
-        hud->ItemsFx->PlayOneShot(hud->MissionsTrigger);
-    }
-    handler->currentMissionIndex = missionIndex;
-    if (hud->DestructionMissionStartPanel) {
-        hud->DestructionMissionStartPanel->SetActive(true);
+    offer->handler->currentMissionIndex = missionIndex;
+    if (offer->hud->DestructionMissionStartPanel) {
+        offer->hud->DestructionMissionStartPanel->SetActive(true);
     }
 }
 
 void DestructionStartTrigger::OnTriggerExit(Collider* other) {
-    if (!other || !other->CompareTag("Player")) {
-        return;
-    }
-    GameplayUIManager* hud = GameplayUIManager::instance.get();
-    if (hud && hud->DestructionMissionStartPanel) {
-        hud->DestructionMissionStartPanel->SetActive(false);
-    }
+    WithdrawMission(other, &GameplayUIManager::DestructionMissionStartPanel);
 }
 
 void DestructionStartTrigger::DisableThisObject() {

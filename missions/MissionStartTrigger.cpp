@@ -2,8 +2,8 @@
 
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
+#include "missions/MissionOffer.h"
 #include "missions/MissionsParent.h"
-#include "platform/physics/Collider.h"
 
 namespace cd {
 
@@ -12,37 +12,19 @@ void MissionStartTrigger::Reflect(Reflector<MissionStartTrigger>& r) {
 }
 
 void MissionStartTrigger::OnTriggerEnter(Collider* other) {
-    if (!other || !other->CompareTag("Player")) {
+    std::optional<MissionOffer> offer =
+        OfferMission(other, &MissionsParent::Missions, MissionIndex, "Missions", *this);
+    if (!offer) {
         return;
     }
-    GameplayUIManager* hud = GameplayUIManager::instance.get();
-    GameplayHandler* handler = GameplayHandler::instance.get();
-    if (!hud || !handler) {
-        return;
+    if (offer->hud->MissionStartPanel) {
+        offer->hud->MissionStartPanel->SetActive(true);
     }
-    // A start point that offers no mission would open a panel whose start does nothing.
-    if (MissionsParent::instance &&
-        !MissionsParent::Entry(MissionsParent::instance->Missions, MissionIndex, "Missions",
-                               "MissionStartTrigger " + gameObject()->Path())) {
-        return;
-    }
-    if (hud->ItemsFx && hud->MissionsTrigger) {
-        hud->ItemsFx->PlayOneShot(hud->MissionsTrigger);
-    }
-    if (hud->MissionStartPanel) {
-        hud->MissionStartPanel->SetActive(true);
-    }
-    handler->currentMissionIndex = MissionIndex;
+    offer->handler->currentMissionIndex = MissionIndex;
 }
 
 void MissionStartTrigger::OnTriggerExit(Collider* other) {
-    if (!other || !other->CompareTag("Player")) {
-        return;
-    }
-    GameplayUIManager* hud = GameplayUIManager::instance.get();
-    if (hud && hud->MissionStartPanel) {
-        hud->MissionStartPanel->SetActive(false);
-    }
+    WithdrawMission(other, &GameplayUIManager::MissionStartPanel);
 }
 
 CD_REGISTER(MissionStartTrigger)

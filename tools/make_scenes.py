@@ -15,6 +15,8 @@ import struct
 import sys
 import zlib
 
+import menu_backdrop
+
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 OUT = ASSETS  # where main() writes; the helpers below are shared with other generators
 BUILD_SETTINGS = os.path.join(ASSETS, "resources", "BuildSettings.json")
@@ -429,7 +431,8 @@ def main_menu():
     P = "/Canvas/SettingsPanel/"
     star_sprites()
     ui = canvas([
-        obj("Background", [stretch(), {"type": "Image", "color": "#142033"}]),
+        # Dark enough to read the buttons on, clear enough to see the street behind.
+        obj("Background", [stretch(), {"type": "Image", "color": "#14203350"}]),
         text("Title", "CITY DRIVE", (0, 300), (900, 90), 64, WHITE, bold=True),
         main_panel(),
         modes_panel(),
@@ -443,7 +446,7 @@ def main_menu():
     ])
     S = "/Canvas/RateUsPanel/Card/Stars/"
     add_click_sound(ui)
-    write("MainMenu", [
+    write("MainMenu", menu_backdrop.backdrop() + [
         ui,
         obj("Menu", [
             {"type": "MainMenu_SettingsScreen", "settings": {
