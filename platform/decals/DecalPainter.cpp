@@ -191,8 +191,8 @@ void PaintSolid(uint8_t* __restrict dst, const uint8_t* __restrict src, int texe
             dst[i + j] = static_cast<uint8_t>((dst[i + j] & kAlpha[j]) | (src[i + j] & ~kAlpha[j]));
         }
     }
-    for (; i < bytes; ++i) {
-        dst[i] = (i & 3) == 3 ? dst[i] : src[i];
+    for (; i < bytes; i += 4) {
+        std::memcpy(dst + i, src + i, 3);
     }
 }
 
@@ -219,37 +219,27 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 // One test on the texel column x of each row, a * x + b >= least, with b growing by db from one
-// row to the next: a triangle's edge or one side of the brush square. With M = b - least, the
-// test bounds x by ceil(-M / a) from below (a > 0) or floor(M / -a) from above (a < 0); M grows
-// by db a row, so floor(M / |a|) is kept exactly, row after row, as a quotient and a remainder,
-// without a division.
-class HalfPlane {
+// row to the next: a triangle's edge or one side of the brush square.
+struct RowTest {
+    int64_t a, b, db, least;
+};
+
+// A test with a != 0, as a bound on x: with M = b - least it is ceil(-M / a) from below (a > 0)
+// or floor(M / -a) from above (a < 0). M grows by db a row, so floor(M / |a|) is kept exactly,
+// row after row, as a quotient and a remainder, without a division.
+class RowBound {
 public:
-    HalfPlane() = default; // passes everywhere
-    HalfPlane(int64_t a, int64_t b, int64_t db, int64_t least)
-        : a_(a), m_(b - least), db_(db), step_(a < 0 ? -a : a) {
-        if (a_ != 0) {
-            floor_ = FloorDiv(m_, step_);
-            rest_ = m_ - floor_ * step_;
-            quotient_ = FloorDiv(db_, step_);
-            remainder_ = db_ - quotient_ * step_;
-        }
+    RowBound() = default;
+    explicit RowBound(const RowTest& t) : step_(t.a < 0 ? -t.a : t.a) {
+        const int64_t m = t.b - t.least;
+        floor_ = FloorDiv(m, step_);
+        rest_ = m - floor_ * step_;
+        quotient_ = FloorDiv(t.db, step_);
+        remainder_ = t.db - quotient_ * step_;
     }
-    // Narrows [from, to] to the x the test passes in the current row.
-    void Narrow(int64_t& from, int64_t& to) const {
-        if (a_ > 0) {
-            from = std::max(from, -floor_);
-        } else if (a_ < 0) {
-            to = std::min(to, floor_);
-        } else if (m_ < 0) {
-            to = from - 1;
-        }
-    }
+    int64_t lowest() const { return -floor_; } // a > 0
+    int64_t highest() const { return floor_; } // a < 0
     void NextRow() {
-        if (a_ == 0) {
-            m_ += db_;
-            return;
-        }
         floor_ += quotient_;
         rest_ += remainder_;
         if (rest_ >= step_) {
@@ -259,8 +249,7 @@ public:
     }
 
 private:
-    int64_t a_ = 0, m_ = 0, db_ = 0, step_ = 1;
-    int64_t floor_ = 0, rest_ = 0, quotient_ = 0, remainder_ = 0;
+    int64_t step_ = 1, floor_ = 0, rest_ = 0, quotient_ = 0, remainder_ = 0;
 };
 
 struct Painting {
@@ -385,6 +374,14 @@ void NarrowToStamp(Vec2 t0, Vec2 b0, double ux, double uy, double vx, double vy,
 // will use), so the blend itself needs no test or clamp.
 void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     const Texture& canvas = p.canvas;
+    // Far outside any texture (or not numbers at all): nothing to paint, and no fixed point.
+    constexpr double kFar = 1 << 20;
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(t[k].x) < kFar && std::fabs(t[k].y) < kFar && std::fabs(b[k].x) < kFar &&
+              std::fabs(b[k].y) < kFar)) {
+            return;
+        }
+    }
     int64_t X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
         X[k] = RoundToInt(static_cast<double>(t[k].x) * kSubTexel);
@@ -404,6 +401,13 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     const double uy = ((b[1].x - b[0].x) * w1y + (b[2].x - b[0].x) * w2y) * bw;
     const double vx = ((b[1].y - b[0].y) * w1x + (b[2].y - b[0].y) * w2x) * bh;
     const double vy = ((b[1].y - b[0].y) * w1y + (b[2].y - b[0].y) * w2y) * bh;
+    // A triangle a fraction of a texel across, under which the brush runs thousands of texels
+    // a step: it takes no paint rather than overflow the fixed point.
+    constexpr double kSteepest = 1 << 20;
+    if (!(std::fabs(ux) < kSteepest && std::fabs(uy) < kSteepest && std::fabs(vx) < kSteepest &&
+          std::fabs(vy) < kSteepest)) {
+        return;
+    }
 
     double left = std::min({t[0].x, t[1].x, t[2].x}), right = std::max({t[0].x, t[1].x, t[2].x});
     double bottom = std::min({t[0].y, t[1].y, t[2].y}), top = std::max({t[0].y, t[1].y, t[2].y});
@@ -417,7 +421,7 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     }
 
     // Everything below counts columns from x0 and rows from y0.
-    std::array<HalfPlane, 7> tests;
+    std::array<RowTest, 7> tests;
     size_t count = 0;
     int order[3] = {0, 1, 2};
     if (area < 0) {
@@ -431,8 +435,7 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
         const bool owns = dy > 0 || (dy == 0 && dx < 0);
         // dx * (py - Yi) - dy * (px - Xi) >= 0 (> 0 off its own edges), px = 256 x + 128.
         const int64_t py = int64_t{y0} * 256 + 128, px = x0 * 256 + 128;
-        tests[count++] =
-            HalfPlane(-dy * 256, dx * (py - Y[i]) - dy * (px - X[i]), dx * 256, owns ? 0 : 1);
+        tests[count++] = {-dy * 256, dx * (py - Y[i]) - dy * (px - X[i]), dx * 256, owns ? 0 : 1};
     }
     // Brush coordinates in 16.16 fixed point: su = su0 + dsu * x + dsuRow * y, the same for v.
     const double cx = x0 + 0.5 - t[0].x, cy = y0 + 0.5 - t[0].y;
@@ -442,21 +445,55 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     const int64_t dsv = RoundToInt(vx * kBrushOne), dsvRow = RoundToInt(vy * kBrushOne);
     const int64_t uEnd = static_cast<int64_t>(p.brush.width) << kBrushShift;
     const int64_t vEnd = static_cast<int64_t>(p.brush.height) << kBrushShift;
-    tests[count++] = HalfPlane(dsu, su0, dsuRow, 0);              // su >= 0
-    tests[count++] = HalfPlane(-dsu, uEnd - 1 - su0, -dsuRow, 0); // su < uEnd
-    tests[count++] = HalfPlane(dsv, sv0, dsvRow, 0);              // sv >= 0
-    tests[count++] = HalfPlane(-dsv, vEnd - 1 - sv0, -dsvRow, 0); // sv < vEnd
+    tests[count++] = {dsu, su0, dsuRow, 0};              // su >= 0
+    tests[count++] = {-dsu, uEnd - 1 - su0, -dsuRow, 0}; // su < uEnd
+    tests[count++] = {dsv, sv0, dsvRow, 0};              // sv >= 0
+    tests[count++] = {-dsv, vEnd - 1 - sv0, -dsvRow, 0}; // sv < vEnd
 
-    int64_t suRow = su0, svRow = sv0;
-    for (int y = y0; y <= y1; ++y, suRow += dsuRow, svRow += dsvRow) {
+    // A test that does not depend on x (a = 0) limits the rows: M + db * k >= 0 for row y0 + k.
+    int64_t firstRow = y0, lastRow = y1;
+    for (const RowTest& test : tests) {
+        if (test.a != 0) {
+            continue;
+        }
+        const int64_t m = test.b - test.least;
+        if (test.db == 0) {
+            lastRow = m < 0 ? firstRow - 1 : lastRow;
+        } else if (test.db > 0) {
+            firstRow = std::max(firstRow, y0 - FloorDiv(m, test.db));
+        } else {
+            lastRow = std::min(lastRow, y0 + FloorDiv(m, -test.db));
+        }
+    }
+    if (firstRow > lastRow) {
+        return;
+    }
+    // The others bound x from below or above, followed row by row from the first row.
+    std::array<RowBound, 7> lower, upper;
+    size_t lowers = 0, uppers = 0;
+    const int64_t skipped = firstRow - y0;
+    for (RowTest test : tests) {
+        test.b += test.db * skipped;
+        if (test.a > 0) {
+            lower[lowers++] = RowBound(test);
+        } else if (test.a < 0) {
+            upper[uppers++] = RowBound(test);
+        }
+    }
+    int64_t suRow = su0 + dsuRow * skipped, svRow = sv0 + dsvRow * skipped;
+    for (int64_t y = firstRow; y <= lastRow; ++y, suRow += dsuRow, svRow += dsvRow) {
         int64_t from = 0, to = x1 - x0;
-        for (HalfPlane& test : tests) {
-            test.Narrow(from, to);
-            test.NextRow();
+        for (size_t k = 0; k < lowers; ++k) {
+            from = std::max(from, lower[k].lowest());
+            lower[k].NextRow();
+        }
+        for (size_t k = 0; k < uppers; ++k) {
+            to = std::min(to, upper[k].highest());
+            upper[k].NextRow();
         }
         if (from <= to) {
-            PaintSpan(p, y, static_cast<int>(x0 + from), static_cast<int>(x0 + to),
-                      suRow + dsu * from, svRow + dsv * from, dsu, dsv);
+            PaintSpan(p, static_cast<int>(y), static_cast<int>(x0 + from),
+                      static_cast<int>(x0 + to), suRow + dsu * from, svRow + dsv * from, dsu, dsv);
         }
     }
 }
