@@ -236,6 +236,15 @@ void VehicleSelection::CreateShownCar() {
     if (carindex < static_cast<int>(Name.size())) {
         SetText(NameText, Name[carindex]);
     }
+    if (!TempCar) {
+        // The template loaded but cannot be made (its model is missing, say): from now on the
+        // car is unavailable like one whose template is missing.
+        ShopCar& car = Cars[carindex];
+        Log::Error("VehicleSelection: car " + std::to_string(carindex) + ": template \"" +
+                   car.name + "\" cannot be made; the shop shows it as unavailable");
+        car.error = "it cannot be made";
+        car.prefab = nullptr;
+    }
 }
 
 void VehicleSelection::ShowCar() {

@@ -110,21 +110,33 @@ TEST(Upgrades, AShortPriceListSellsOnlyThePricedLevels) {
     Prefs::Install(nullptr);
 }
 
-// The garage scene with one car's template missing (an asset folder of its own: the real assets
-// and a copy of the scene naming a template that does not exist).
+// The garage scene with one car's template missing and another's model (an asset folder of its
+// own: the real assets, a copy of the scene naming a template that does not exist, and a
+// template naming a model that does not exist).
 struct GarageWithAMissingCar {
     static constexpr int kMissing = 3;
+    static constexpr int kNoModel = 5;
     test::TempDir folder{"cd-garage"};
     std::filesystem::path previousRoot = AssetDatabase::Root();
 
     GarageWithAMissingCar() {
         namespace fs = std::filesystem;
         for (const auto& entry : fs::directory_iterator(previousRoot)) {
-            if (entry.path().filename() != "scenes") {
-                fs::create_directory_symlink(fs::absolute(entry.path()),
-                                             folder.path() / entry.path().filename());
+            auto name = entry.path().filename();
+            if (name != "scenes" && name != "templates") {
+                fs::create_directory_symlink(fs::absolute(entry.path()), folder.path() / name);
             }
         }
+        // The real templates, and one whose model file does not exist.
+        fs::create_directories(folder.path() / "templates");
+        for (const auto& entry : fs::directory_iterator(previousRoot / "templates")) {
+            fs::create_symlink(fs::absolute(entry.path()),
+                               folder.path() / "templates" / entry.path().filename());
+        }
+        auto car = AssetDatabase::ReadText(previousRoot / "templates" / "Garage5Coupe.json");
+        Json noModel = Json::parse(*car);
+        noModel["model"] = "cars/NoSuchModel";
+        std::ofstream(folder.path() / "templates" / "GarageNoModel.json") << noModel.dump();
         fs::create_directories(folder.path() / "scenes");
         auto text = AssetDatabase::ReadText(previousRoot / "scenes" / "Garage_SingleCar.json");
         Json scene = Json::parse(*text);
@@ -141,6 +153,7 @@ struct GarageWithAMissingCar {
         if (node.is_object()) {
             if (node.contains("Cars") && node["Cars"].is_array()) {
                 node["Cars"][kMissing] = "GarageNoSuchCar";
+                node["Cars"][kNoModel] = "GarageNoModel";
             }
             for (auto& [key, value] : node.items()) {
                 ReplaceCar(value);
@@ -196,11 +209,26 @@ TEST(VehicleSelection, AMissingCarTemplateLeavesTheRestOfTheShopWorking) {
         rt.Frame(1.0 / 60);
         EXPECT_EQ(Prefs::GetInt("Car4"), 1);
         EXPECT_EQ(shop->StatusText->text, "Status: OWNED");
-        shop->LeftBtnFun();
-        shop->LeftBtnFun();
+        // A template whose model is missing is unavailable once it fails to be made.
+        shop->RightBtnFun();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(shop->carindex, GarageWithAMissingCar::kNoModel);
+        EXPECT_EQ(shop->TempCar.get(), nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"GarageNoModel\" cannot be made"));
+        EXPECT_EQ(shop->StatusText->text, "Status: Unavailable");
+        shop->BuyBtn();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(Prefs::GetInt("Car5"), 0);
+        EXPECT_EQ(Prefs::GetInt("TotalCash"), 1000000 - 20000) << "only car 4 was paid for";
+        shop->RightBtnFun();
+        rt.Frame(1.0 / 60);
+        EXPECT_NE(shop->TempCar.get(), nullptr);
+        for (int i = 0; i < 4; ++i) {
+            shop->LeftBtnFun();
+        }
         rt.Frame(1.0 / 60);
         EXPECT_EQ(shop->carindex, 2);
-        EXPECT_NE(shop->TempCar.get(), nullptr) << "and back past it";
+        EXPECT_NE(shop->TempCar.get(), nullptr) << "and back past both";
     }
     Prefs::Install(nullptr);
 }
