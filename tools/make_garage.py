@@ -145,6 +145,8 @@ def shared_part_materials(model):
     by_name = {m["name"]: m for m in doc["materials"]}
     out = {}
     for part in SHARED_PARTS:
+        if part not in by_name:  # folded into the model's trim texture
+            continue
         texture = None
         tex = by_name[part].get("pbrMetallicRoughness", {}).get("baseColorTexture")
         if tex is not None:
