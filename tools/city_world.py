@@ -253,11 +253,17 @@ def zero_gravity_zone(name, centre, size, forward, upward):
 
 
 def poles(name, x, z0, count):
+    """Knock-down poles: the player car hitting one sounds it and it is gone 6 s later."""
     kids = []
     for i in range(count):
+        path = "/WorldObstacles/%s/Pole%d" % (name, i)
         kids.append(obj("Pole%d" % i, [{"type": "Rigidbody", "mass": 25},
                                        {"type": "BoxCollider", "center": [0, 1, 0],
-                                        "size": [0.3, 2, 0.3]}],
+                                        "size": [0.3, 2, 0.3]},
+                                       {"type": "AudioSource", "clip": "PoleHit",
+                                        "playOnAwake": False,
+                                        "outputAudioMixerGroup": "GameMixer/Master/Effects"},
+                                       {"type": "DestructiblePole", "aud": path, "rb": path}],
                         position=(x, 0, z0 + i * 1.4), children=[
             mesh("Stripes", (0, 1, 0), (0.3, 1, 0.3), "PoleStripes", "Cylinder")]))
         kids[-1]["components"].append(pole_chips(i))
