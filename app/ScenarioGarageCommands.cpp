@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "app/ScenarioRunner.h"
 #include "platform/audio/AudioSource.h"
@@ -211,27 +213,12 @@ ScenarioCommand
         return actual == l.args[1] ? "" : "actual texture \"" + actual + "\"";
     });
 
-ScenarioCommand expectTexel("expect-texel", [](ScenarioRunner& r, const Line& l) -> std::string {
-    double u = 0, v = 0, tolerance = 0;
-    int channel[4];
-    if (l.args.size() != 8 || !scenario::ParseDouble(l.args[1], u) ||
-        !scenario::ParseDouble(l.args[2], v) || !scenario::ParseDouble(l.args[7], tolerance) ||
-        !scenario::ParseInt(l.args[3], channel[0]) || !scenario::ParseInt(l.args[4], channel[1]) ||
-        !scenario::ParseInt(l.args[5], channel[2]) || !scenario::ParseInt(l.args[6], channel[3])) {
-        return "usage: expect-texel TARGET U V R G B A TOLERANCE";
-    }
-    std::string error;
-    GameObject* object = r.FindObject(l.args[0], error);
-    if (!object) {
-        return error;
-    }
-    auto* renderer = object->GetComponent<MeshRenderer>();
-    if (!renderer) {
-        return l.args[0] + " has no renderer";
-    }
-    auto texture = DecalPainter::PaintedTexture(*renderer);
+// The painted texel of a renderer at texture coordinates u, v, checked channel by channel.
+std::string CheckTexel(const std::string& target, MeshRenderer& renderer, double u, double v,
+                       const int channel[4], double tolerance) {
+    auto texture = DecalPainter::PaintedTexture(renderer);
     if (!texture) {
-        return l.args[0] + " has no painted texture";
+        return target + " has no painted texture";
     }
     int x = std::min(texture->width() - 1, static_cast<int>(u * texture->width()));
     int y = std::min(texture->height() - 1, static_cast<int>(v * texture->height()));
@@ -243,7 +230,101 @@ ScenarioCommand expectTexel("expect-texel", [](ScenarioRunner& r, const Line& l)
         }
     }
     return "";
+}
+
+// R G B A TOLERANCE from argument `first` on.
+bool ParseTexelExpectation(const Line& l, size_t first, int channel[4], double& tolerance) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (!scenario::ParseInt(l.args[first + i], channel[i])) {
+            return false;
+        }
+    }
+    return scenario::ParseDouble(l.args[first + 4], tolerance);
+}
+
+ScenarioCommand expectTexel("expect-texel", [](ScenarioRunner& r, const Line& l) -> std::string {
+    double u = 0, v = 0, tolerance = 0;
+    int channel[4];
+    if (l.args.size() != 8 || !scenario::ParseDouble(l.args[1], u) ||
+        !scenario::ParseDouble(l.args[2], v) || !ParseTexelExpectation(l, 3, channel, tolerance)) {
+        return "usage: expect-texel TARGET U V R G B A TOLERANCE";
+    }
+    std::string error;
+    GameObject* object = r.FindObject(l.args[0], error);
+    if (!object) {
+        return error;
+    }
+    auto* renderer = object->GetComponent<MeshRenderer>();
+    if (!renderer) {
+        return l.args[0] + " has no renderer";
+    }
+    return CheckTexel(l.args[0], *renderer, u, v, channel, tolerance);
 });
+
+// Where the main camera's line of sight through a point first meets a renderer's mesh: the
+// texture coordinates there.
+std::optional<Vector2> TextureCoordinatesSeenAt(MeshRenderer& renderer, const Vector3& point) {
+    Camera* camera = Camera::main();
+    const Mesh* mesh = renderer.mesh.get();
+    if (!camera || !mesh || mesh->uv.size() != mesh->vertices.size()) {
+        return std::nullopt;
+    }
+    const Vector3 origin = camera->transform().position();
+    const Vector3 direction = (point - origin).Normalized();
+    const Transform& frame = renderer.transform();
+    float nearest = std::numeric_limits<float>::max();
+    std::optional<Vector2> found;
+    for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+        const int k[3] = {mesh->triangles[i], mesh->triangles[i + 1], mesh->triangles[i + 2]};
+        const Vector3 a = frame.TransformPoint(mesh->vertices[k[0]]);
+        const Vector3 e1 = frame.TransformPoint(mesh->vertices[k[1]]) - a;
+        const Vector3 e2 = frame.TransformPoint(mesh->vertices[k[2]]) - a;
+        const Vector3 p = Vector3::Cross(direction, e2);
+        const float det = Vector3::Dot(e1, p);
+        if (std::fabs(det) < 1e-9f) {
+            continue;
+        }
+        const Vector3 s = origin - a;
+        const float w1 = Vector3::Dot(s, p) / det;
+        const Vector3 q = Vector3::Cross(s, e1);
+        const float w2 = Vector3::Dot(direction, q) / det;
+        const float t = Vector3::Dot(e2, q) / det;
+        if (w1 < 0 || w2 < 0 || w1 + w2 > 1 || t <= 0 || t >= nearest) {
+            continue;
+        }
+        nearest = t;
+        const Vector2 &ua = mesh->uv[k[0]], &ub = mesh->uv[k[1]], &uc = mesh->uv[k[2]];
+        found = Vector2{ua.x + (ub.x - ua.x) * w1 + (uc.x - ua.x) * w2,
+                        ua.y + (ub.y - ua.y) * w1 + (uc.y - ua.y) * w2};
+    }
+    return found;
+}
+
+// The painted texel of TARGET where the main camera sees it through MARK's position: checks
+// what a player sees painted at a place, whatever the model's texture layout.
+ScenarioCommand
+    expectTexelUnder("expect-texel-under", [](ScenarioRunner& r, const Line& l) -> std::string {
+        double tolerance = 0;
+        int channel[4];
+        if (l.args.size() != 7 || !ParseTexelExpectation(l, 2, channel, tolerance)) {
+            return "usage: expect-texel-under TARGET MARK R G B A TOLERANCE";
+        }
+        std::string error;
+        GameObject* object = r.FindObject(l.args[0], error);
+        GameObject* mark = object ? r.FindObject(l.args[1], error) : nullptr;
+        if (!mark) {
+            return error;
+        }
+        auto* renderer = object->GetComponent<MeshRenderer>();
+        if (!renderer) {
+            return l.args[0] + " has no renderer";
+        }
+        auto uv = TextureCoordinatesSeenAt(*renderer, mark->transform().position());
+        if (!uv) {
+            return "the main camera does not see " + l.args[0] + " through " + l.args[1];
+        }
+        return CheckTexel(l.args[0], *renderer, uv->x, uv->y, channel, tolerance);
+    });
 
 ScenarioCommand
     expectPlaying("expect-playing", [](ScenarioRunner& r, const Line& l) -> std::string {

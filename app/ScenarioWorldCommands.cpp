@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "app/ScenarioRunner.h"
 #include "gameplay/GameplayHandler.h"
 #include "platform/animation/Animator.h"
@@ -114,6 +117,22 @@ ScenarioCommand move("move", [](ScenarioRunner& runner, const Line& l) -> std::s
         body->set_angularVelocity(Vector3{});
     }
     return "";
+});
+
+// Whether the object stands: its up axis within 30 degrees of the world's.
+ScenarioCommand expectUpright("expect-upright", [](ScenarioRunner& runner, const Line& l) {
+    if (auto e = scenario::NeedArgs(l, 2, "expect-upright TARGET true|false"); !e.empty()) {
+        return e;
+    }
+    std::string error;
+    GameObject* object = runner.FindObject(l.args[0], error);
+    if (!object) {
+        return error;
+    }
+    const float cosine = Vector3::Dot(object->transform().up().Normalized(), Vector3::up());
+    const float tilt = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    std::string verdict = ExpectFlag(l, 1, tilt <= 30);
+    return verdict.empty() ? verdict : verdict + " (tilted " + std::to_string(tilt) + " degrees)";
 });
 
 // The player car's gravity and whether its turning is locked.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/PlayerRecord.h"
+#include "platform/pedestrians/WalkCycle.h"
 #include "platform/physics/BulletScene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -51,6 +52,21 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["bodies"] = double(FindObjectsOfType<Rigidbody>().size());
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the people's limbs held still (they still walk their paths): what the
+// walk cycle of the whole crowd adds to a frame.
+void BM_GameplayFrameStillFigures(benchmark::State& state) {
+    City city;
+    auto walkers = FindObjectsOfType<WalkCycle>();
+    for (WalkCycle* walk : walkers) {
+        walk->set_enabled(false);
+    }
+    for (auto _ : state) {
+        city.runtime.Frame(kFrame);
+    }
+    state.counters["figures"] = double(walkers.size());
+}
+BENCHMARK(BM_GameplayFrameStillFigures)->Unit(benchmark::kMicrosecond);
 
 // The same bodies, colliders and triggers, in the same Bullet world, stepped by Bullet alone
 // for the fixed steps a frame holds: what the frame costs before our layer does anything.

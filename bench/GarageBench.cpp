@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "garage/VehicleSelection.h"
@@ -105,6 +107,31 @@ struct StampFixture {
                                    options);
     }
 };
+
+// A soft round brush (clear corners, a solid middle, a ramp between), turned 30 degrees: the
+// stamp as BrushPaint makes it with random rotation, every row gathered from the brush.
+std::shared_ptr<Texture> SoftBrush() {
+    auto brush = Texture::Create(kBrush, kBrush);
+    for (int y = 0; y < kBrush; ++y) {
+        for (int x = 0; x < kBrush; ++x) {
+            float dx = (x + 0.5f) / kBrush - 0.5f, dy = (y + 0.5f) / kBrush - 0.5f;
+            float alpha = std::clamp(1.6f - 3.2f * std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            brush->SetPixel(x, y, Color{1, 1, 1, alpha});
+        }
+    }
+    return brush;
+}
+
+void BM_DecalStampSoftTurned(benchmark::State& state) {
+    StampFixture f;
+    f.brush = SoftBrush();
+    f.options.angleDegrees = 30;
+    for (auto _ : state) {
+        f.Stamp();
+    }
+    state.SetItemsProcessed(state.iterations() * kBrush * kBrush);
+}
+BENCHMARK(BM_DecalStampSoftTurned)->Unit(benchmark::kMicrosecond);
 
 void BM_DecalStamp(benchmark::State& state) {
     StampFixture f;

@@ -159,10 +159,14 @@ void BrushPaint::PickColour() {
         RR = (xMax - x) / (xMax - xMin);
         HH = (v - yMin) / (yMax - yMin);
     }
-    float k = Mathf::Clamp01(RR);
-    SetColor = {Mathf::Lerp(SetupColor.r - (1 - HH), HH, k),
-                Mathf::Lerp(SetupColor.g - (1 - HH), HH, k),
-                Mathf::Lerp(SetupColor.b - (1 - HH), HH, k), Alpha};
+    SetColor = ShadeAt(SetupColor, RR, HH);
+    SetColor.a = Alpha;
+}
+
+Color BrushPaint::ShadeAt(const Color& hue, float rr, float hh) {
+    float k = Mathf::Clamp01(rr);
+    return {Mathf::Lerp(hue.r - (1 - hh), hh, k), Mathf::Lerp(hue.g - (1 - hh), hh, k),
+            Mathf::Lerp(hue.b - (1 - hh), hh, k), 1};
 }
 
 void BrushPaint::Toggles() {

@@ -43,6 +43,8 @@ public:
 
     // The hue strip's colour at mirrored height v (see PickColour).
     Color HueAt(float v) const;
+    // The paint colour (alpha 1) picked at RR, HH in the shade square for a hue.
+    static Color ShadeAt(const Color& hue, float rr, float hh);
 
 private:
     const Texture* Stamp() const;

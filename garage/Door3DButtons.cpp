@@ -34,7 +34,12 @@ void Door3DButton::Start() {
 
 void Door3DButton::Update() {
     GarageCar* car = GarageCar::instance;
-    if (!rectTransform || !car) {
+    if (!rectTransform) {
+        return;
+    }
+    // No car on the spot (its template is missing): nothing to open.
+    if (!car) {
+        ShowButton(false);
         return;
     }
     if (!targetTransform) {
@@ -48,6 +53,10 @@ void Door3DButton::Update() {
     // A car without this piece (a coupe's rear doors) has no anchor for it: the button hides.
     bool visible =
         targetTransform && camTransform && SeenFrom(camTransform->transform().eulerAngles().y);
+    ShowButton(visible);
+}
+
+void Door3DButton::ShowButton(bool visible) {
     if (image) {
         image->set_enabled(visible);
     }

@@ -33,6 +33,9 @@ public:
 protected:
     virtual GameObject* AnchorOn(const GarageCar& car) const = 0;
     virtual void ToggleShownPiece() const = 0;
+
+private:
+    void ShowButton(bool visible);
 };
 
 #define CD_DOOR_BUTTON(T, OPERATION)                                                               \

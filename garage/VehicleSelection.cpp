@@ -66,6 +66,28 @@ void ShowEntryButtons(bool shown) {
 
 } // namespace
 
+void ValueTraits<ShopCar>::FromJson(ShopCar& d, const Json& j, LoadContext& c) {
+    d = ShopCar();
+    if (detail::JsonIsNull(j) || !detail::JsonAsPath(j, d.name, c)) {
+        return;
+    }
+    d.prefab = AssetDatabase::Load<Prefab>(d.name, d.error);
+    if (!d.prefab && d.error.empty()) {
+        d.error = "it cannot be loaded";
+    }
+}
+
+bool ValueTraits<ShopCar>::FromText(ShopCar& d, std::string_view t, std::string& e) {
+    d = ShopCar();
+    if (t == "null" || t.empty()) {
+        return true;
+    }
+    d.name = std::string(t);
+    d.prefab = AssetDatabase::Load<Prefab>(d.name, e);
+    d.error = e;
+    return d.prefab != nullptr;
+}
+
 void VehicleSelection::Reflect(Reflector<VehicleSelection>& r) {
     r.Field("BtnClick", &VehicleSelection::BtnClick)
         .Field("SelectBtnClick", &VehicleSelection::SelectBtnClick)
@@ -112,6 +134,13 @@ void VehicleSelection::OnEnable() {
 }
 
 void VehicleSelection::Start() {
+    ReportMissingCars();
+    if (CarCount() > 0 && (carindex < 0 || carindex >= CarCount())) {
+        Log::Warning("VehicleSelection: car index " + std::to_string(carindex) +
+                     " is outside the list of " + std::to_string(CarCount()) +
+                     " cars; showing the first");
+        carindex = 0;
+    }
     CreateShownCar();
     AudioListener::set_pause(PlayerRecord::GetInt(PlayerRecord::GameSound) != 0);
     StartFunctionCall();
@@ -127,11 +156,42 @@ void VehicleSelection::StartFunctionCall() {
     if (carindex >= 0 && carindex < static_cast<int>(Name.size())) {
         SetText(NameText, Name[carindex]);
     }
+    if (!CarAvailable(carindex)) {
+        UnavailablePresentation();
+    }
+}
+
+void VehicleSelection::ReportMissingCars() const {
+    for (int i = 0; i < CarCount(); ++i) {
+        const ShopCar& car = Cars[i];
+        if (!car) {
+            std::string shown = i < static_cast<int>(Name.size()) ? " (\"" + Name[i] + "\")" : "";
+            Log::Error("VehicleSelection: car " + std::to_string(i) + shown + ": no template \"" +
+                       car.name + "\" (" + car.error +
+                       "); the shop shows it as unavailable and goes on with the others");
+        }
+    }
+}
+
+bool VehicleSelection::CarAvailable(int index) const {
+    return index >= 0 && index < CarCount() && Cars[index];
+}
+
+// A car whose template is missing can be browsed past but neither bought nor selected, so no
+// cash goes without a car and no drive starts with a car that cannot be made.
+void VehicleSelection::UnavailablePresentation() {
+    SetShown(buyBtn.get(), false);
+    SetShown(selectbtn.get(), false);
+    ShowEntryButtons(false);
+    SetShown(PriceText.get(), false);
+    SetText(StatusText, "Status: Unavailable");
 }
 
 void VehicleSelection::Update() {
     SetText(EarningText, std::to_string(PlayerRecord::GetInt(PlayerRecord::TotalCash)) + " $");
-    if (ShownCarOwned()) {
+    if (!CarAvailable(carindex)) {
+        UnavailablePresentation();
+    } else if (ShownCarOwned()) {
         OwnedPresentation();
     }
     float factor = Time::deltaTime() * 3;
@@ -160,16 +220,30 @@ int VehicleSelection::ShownPrice() const {
 }
 
 void VehicleSelection::CreateShownCar() {
-    if (carindex < 0 || carindex >= CarCount() || !Cars[carindex] || !SpawnPoint) {
-        Log::Error("VehicleSelection: no car template at index " + std::to_string(carindex) +
-                   " (or no spawn point); nothing is shown");
+    if (!CarAvailable(carindex) || !SpawnPoint) {
+        if (!SpawnPoint || carindex < 0 || carindex >= CarCount()) {
+            Log::Error("VehicleSelection: no car template at index " + std::to_string(carindex) +
+                       " (or no spawn point); nothing is shown");
+        }
         TempCar = nullptr;
+        if (carindex >= 0 && carindex < static_cast<int>(Name.size())) {
+            SetText(NameText, Name[carindex]);
+        }
         return;
     }
     Transform& spot = SpawnPoint->transform();
     TempCar = Runtime::Current().Instantiate(*Cars[carindex], spot.position(), spot.rotation());
     if (carindex < static_cast<int>(Name.size())) {
         SetText(NameText, Name[carindex]);
+    }
+    if (!TempCar) {
+        // The template loaded but cannot be made (its model is missing, say): from now on the
+        // car is unavailable like one whose template is missing.
+        ShopCar& car = Cars[carindex];
+        Log::Error("VehicleSelection: car " + std::to_string(carindex) + ": template \"" +
+                   car.name + "\" cannot be made; the shop shows it as unavailable");
+        car.error = "it cannot be made";
+        car.prefab = nullptr;
     }
 }
 
@@ -198,7 +272,9 @@ void VehicleSelection::LockedPresentation() {
 }
 
 void VehicleSelection::PresentOwnership() {
-    if (ShownCarOwned()) {
+    if (!CarAvailable(carindex)) {
+        UnavailablePresentation();
+    } else if (ShownCarOwned()) {
         OwnedPresentation();
     } else {
         LockedPresentation();
@@ -235,6 +311,9 @@ void VehicleSelection::RightBtnFun() {
 
 void VehicleSelection::BuyBtn() {
     PlayBtnSound();
+    if (!CarAvailable(carindex)) {
+        return;
+    }
     int cash = PlayerRecord::GetInt(PlayerRecord::TotalCash);
     int price = ShownPrice();
     if (cash < price) {
@@ -258,6 +337,9 @@ void VehicleSelection::WarningPanelOKBtn() {
 
 void VehicleSelection::SelectBtn() {
     Play(SelectBtnClick);
+    if (!CarAvailable(carindex)) {
+        return;
+    }
     PlayerRecord::SetInt(PlayerRecord::SelectedVehicle, carindex);
     RequestInterstitial();
     LoadMenu();

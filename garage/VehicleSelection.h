@@ -12,6 +12,31 @@
 
 namespace cd {
 
+// One car of the shop's list: its template, or, when that cannot be loaded, the name scene data
+// gave and why it failed. The shop keeps the entry (indices are shared with the city's list)
+// and shows it as unavailable instead of refusing the whole scene.
+struct ShopCar {
+    std::shared_ptr<Prefab> prefab;
+    std::string name;
+    std::string error;
+
+    ShopCar() = default;
+    ShopCar(std::shared_ptr<Prefab> loaded) // NOLINT: a loaded template is a shop car
+        : prefab(std::move(loaded)), name(prefab ? prefab->assetName() : std::string()) {}
+    explicit operator bool() const { return prefab != nullptr; }
+    const Prefab& operator*() const { return *prefab; }
+};
+
+template <> struct ValueTraits<ShopCar> {
+    static constexpr bool kReference = false;
+    static std::string Name() { return "templates"; }
+    static bool IsEmpty(const ShopCar& v) { return !v.prefab && v.name.empty(); }
+    static void FromJson(ShopCar& d, const Json& j, LoadContext& c);
+    static std::string ToText(const ShopCar& v) { return v.name.empty() ? "null" : v.name; }
+    static bool FromText(ShopCar& d, std::string_view t, std::string& e);
+    static void Copy(ShopCar& dst, const ShopCar& src, const CloneMap&) { dst = src; }
+};
+
 // The shop front of the garage: one car at a time on the spawn point, browsed with two
 // arrows, bought for cash or selected for the next drive.
 class VehicleSelection : public Component {
@@ -25,7 +50,7 @@ public:
     Ref<GameObject> MainSelectionPanel;
     Ref<GameObject> WarningPanel;
     Ref<GameObject> SpawnPoint;
-    std::vector<std::shared_ptr<Prefab>> Cars;
+    std::vector<ShopCar> Cars;
     std::vector<int> Price;
     std::vector<std::string> Name;
     Ref<Slider> Speed;
@@ -66,6 +91,8 @@ public:
     void SelectDelay();
 
     int CarCount() const { return static_cast<int>(Cars.size()); }
+    // Whether the car at the index has a template the shop can show.
+    bool CarAvailable(int index) const;
 
 private:
     void ShowCar();
@@ -73,6 +100,8 @@ private:
     void OwnedPresentation();
     void LockedPresentation();
     void PresentOwnership();
+    void UnavailablePresentation();
+    void ReportMissingCars() const;
     bool ShownCarOwned() const;
     int ShownPrice() const;
     void MoveBar(Slider* bar, const std::vector<float>& values, float factor);

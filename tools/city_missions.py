@@ -53,6 +53,7 @@ CHECKPOINT_COLOUR = (1.0, 0.78, 0.10)
 COURSE_GATE_COLOUR = (0.15, 0.85, 1.0)
 START_COLOUR = (1.0, 0.80, 0.15)
 COURSE_START_COLOUR = (1.0, 0.32, 0.12)
+POLE_CHIP_COLOURS = [[1, 1, 1, 1], [1, 0.75, 0.2, 1]]
 FIREWORK_COLOURS = [[1, 0.3, 0.25, 1], [1, 0.85, 0.3, 1], [0.35, 0.9, 1, 1], [0.6, 1, 0.4, 1],
                     [1, 0.45, 1, 1]]
 
@@ -370,14 +371,33 @@ def course_start_point(index, m):
                   [{"type": "DestructionStartTrigger", "missionIndex": index}])
 
 
+# Shells burst round the finish, this far from it: inside the circle of the cinematic camera's
+# view, in front of the houses round the park, so it always has some of them in view.
+FIREWORK_RING = 16
+
+
 def firework(index, m):
+    """One show per course: a shell ahead of the finish (its own system) and three more round
+    it, each on its own rhythm."""
     (ox, oz), (fx, fz), length, _, _ = course_frame(m)
     x, z = ox + fx * (length - 8), oz + fz * (length - 8)
-    return C.obj("Fireworks%d" % index, [{
-        "type": "ParticleSystem", "burstInterval": 0.7, "burstCount": 70, "spread": 14,
-        "burstHeight": 10, "startSpeed": 8, "speedJitter": 4, "gravity": 3, "lifetime": 1.8,
-        "size": 0.45, "colors": FIREWORK_COLOURS, "seed": 40 + index}],
-        position=(x, m["deck"], z))
+    sides = [(fx, fz), (fz, -fx), (-fx, -fz), (-fz, fx)]   # ahead, right, behind, left
+    shells = [firework_shell(0.7, 40 + index)]
+    others = []
+    for k, (dx, dz) in enumerate(sides[1:], start=1):
+        # Their first shells follow the first one's, one by one.
+        shell = dict(firework_shell(0.3 + 0.25 * k, 40 + index + 10 * k), burstOnEnable=False)
+        others.append(C.obj("Shell%d" % k, [shell],
+                            position=(dx * FIREWORK_RING - fx * FIREWORK_RING, 0,
+                                      dz * FIREWORK_RING - fz * FIREWORK_RING)))
+    return C.obj("Fireworks%d" % index, shells, children=others,
+                 position=(x + fx * FIREWORK_RING, m["deck"], z + fz * FIREWORK_RING))
+
+
+def firework_shell(interval, seed):
+    return {"type": "ParticleSystem", "burstInterval": interval, "burstCount": 110, "spread": 4,
+            "burstHeight": 3.5, "startSpeed": 4.5, "speedJitter": 1.5, "gravity": 2.5,
+            "lifetime": 1.7, "size": 0.9, "colors": FIREWORK_COLOURS, "seed": seed}
 
 
 # ------------------------------------------------------------------ poles and arrow
@@ -395,12 +415,21 @@ def poles():
                 {"type": "Rigidbody", "mass": 12, "angularDrag": 0.5},
                 {"type": "AudioSource", "clip": "PoleHit", "playOnAwake": False,
                  "outputAudioMixerGroup": "GameMixer/Master/Effects"},
-                {"type": "DestructiblePole", "aud": path, "rb": path}],
+                {"type": "DestructiblePole", "aud": path, "rb": path},
+                pole_chips(len(out))],
                 position=(x, 1.3, z), children=[
                 C.box("Post", (0, 0, 0), (0.26, 1.3, 0.26), "Pole", mesh="Cylinder"),
             ]))
             out[-1]["children"][0].pop("static", None)
     return C.obj("Poles", children=out)
+
+
+def pole_chips(seed):
+    """Splinters off a pole the moment the car runs into it (platform/render/ParticleSystem.h)."""
+    return {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
+            "burstOnHit": True, "hitSpeed": 2, "burstCount": 24, "spread": 0, "burstHeight": 0,
+            "startSpeed": 3, "speedJitter": 2, "startVelocity": [0, 3, 0], "gravity": 9.8,
+            "lifetime": 0.8, "size": 0.16, "colors": POLE_CHIP_COLOURS, "seed": 60 + seed}
 
 
 def arrow():

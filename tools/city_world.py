@@ -41,10 +41,27 @@ def write_json(folder, name, data, indent=None):
             f.write("\n")
 
 
-def material(name, color, alpha=1.0):
-    write_json("materials", name, {"shader": "Standard",
-                                   "colors": {"_Color": [round(c, 3) for c in color] + [alpha]}})
+def material(name, color, alpha=1.0, shader="Standard", emission=0):
+    data = {"shader": shader, "colors": {"_Color": [round(c, 3) for c in color] + [alpha]}}
+    if emission:
+        data["floats"] = {"_Emission": emission}
+    write_json("materials", name, data)
     return name
+
+
+def sparks(name, colours, count, speed, lifetime, size, **settings):
+    """A particle emitter (platform/render/ParticleSystem.h): one burst of `count` particles
+    from the object's own point, unless `settings` say otherwise."""
+    system = {"type": "ParticleSystem", "burstCount": count, "spread": 0, "burstHeight": 0,
+              "startSpeed": speed, "speedJitter": speed * 0.6, "lifetime": lifetime,
+              "size": size, "colors": [list(c) + [1] for c in colours], "burstOnce": True}
+    system.update(settings)
+    return obj(name, [system])
+
+
+FLAME_COLOURS = [(1.0, 0.55, 0.12), (1.0, 0.78, 0.25), (1.0, 0.35, 0.08)]
+SPARK_COLOURS = [(1.0, 0.85, 0.45), (1.0, 0.65, 0.2), (1.0, 1.0, 0.85)]
+FIELD_COLOURS = [(0.35, 0.85, 1.0), (0.6, 0.95, 1.0), (0.75, 0.6, 1.0)]
 
 
 
@@ -64,13 +81,14 @@ def materials():
     material("HammerChain", (0.25, 0.25, 0.28))
     material("Gantry", (0.32, 0.34, 0.38))
     material("OscillatorBlock", (0.15, 0.45, 0.85))
-    material("ZeroGravityFrame", (0.35, 0.85, 1.0))
-    material("ZeroGravityField", (0.35, 0.85, 1.0), 0.25)
+    # The zone's posts glow; its field adds light, so it reads as a volume from outside and in.
+    material("ZeroGravityFrame", (0.35, 0.85, 1.0), emission=1.2)
+    material("ZeroGravityField", (0.3, 0.8, 1.0), 0.2, shader="Unlit/Additive", emission=0.6)
     material("PoleStripes", (0.95, 0.95, 0.95))
     material("WindmillTower", (0.92, 0.90, 0.86))
     material("WindmillBlade", (0.80, 0.22, 0.16))
     material("SignFace", (0.95, 0.80, 0.15))
-    material("ExhaustFlash", (1.0, 0.55, 0.12))
+    material("ExhaustFlash", (1.0, 0.55, 0.12), emission=1.5)
 
 
 def sounds():
@@ -94,6 +112,12 @@ def fit_cars(names):
             {"type": "CarController", "explo": "KnockDown", "bum": "Thud"},
             {"type": "ExhaustEffect", "Exhaust": root + "/ExhaustFlash"},
             {"type": "LightScriptForCar", "customlight": root + "/StartupLight"},
+            # Sparks where a knock hard enough for the HUD's damage flash meets the car.
+            {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
+             "burstOnHit": True, "hitSpeed": 7, "burstCount": 50, "spread": 0, "burstHeight": 0,
+             "startSpeed": 4, "speedJitter": 3, "startVelocity": [0, 2, 0], "gravity": 9.8,
+             "lifetime": 0.6, "size": 0.18, "colors": [list(c) + [1] for c in SPARK_COLOURS],
+             "seed": 7},
         ]
         car["children"] += [
             obj("ExhaustFlash", position=(0.45, 0.35, tail - 0.15), children=[
@@ -101,6 +125,9 @@ def fit_cars(names):
                      shadows=False),
                 obj("Glow", [{"component": "Light", "type": "Point", "color": "#FF8C1F",
                               "intensity": 2.5, "range": 4}]),
+                # Flames thrown backwards out of the pipe, moving with the car.
+                sparks("Flames", FLAME_COLOURS, 30, 0.8, 0.45, 0.22, followEmitter=True,
+                       startVelocity=[0, 0.3, -4], gravity=-1, seed=3),
             ]),
             obj("StartupLight", [{"component": "Light", "type": "Point", "color": "#FFF2CC",
                                   "intensity": 3, "range": 12}], position=(0, 2.5, 0)),
@@ -208,7 +235,17 @@ def zero_gravity_zone(name, centre, size, forward, upward):
     for i, (dx, dz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1))):
         frame.append(mesh("Post%d" % i, (dx * sx / 2, sy / 2, dz * sz / 2), (0.25, sy, 0.25),
                           "ZeroGravityFrame", shadows=False))
+    for i, dz in enumerate((1, -1)):
+        frame.append(mesh("Top%d" % i, (0, sy, dz * sz / 2), (sx, 0.2, 0.2),
+                          "ZeroGravityFrame", shadows=False))
+    for i, dx in enumerate((1, -1)):
+        frame.append(mesh("Side%d" % i, (dx * sx / 2, sy, 0), (0.2, 0.2, sz),
+                          "ZeroGravityFrame", shadows=False))
     frame.append(mesh("Field", (0, sy / 2, 0), size, "ZeroGravityField", shadows=False))
+    # Motes drifting up through the field, never quite falling.
+    frame.append(sparks("Motes", FIELD_COLOURS, 10, 0.35, 3, 0.3, burstOnce=False,
+                        burstInterval=0.25, spread=min(sx, sz) / 2 - 1, burstHeight=sy * 0.3,
+                        gravity=-0.4, seed=len(name)))
     return obj(name, [{"type": "BoxCollider", "isTrigger": True, "center": [0, sy / 2, 0],
                        "size": r3(size)},
                       {"type": "NoGravityZone", "zeroGravityForwardForce": forward,
@@ -216,14 +253,30 @@ def zero_gravity_zone(name, centre, size, forward, upward):
 
 
 def poles(name, x, z0, count):
+    """Knock-down poles: the player car hitting one sounds it and it is gone 6 s later."""
     kids = []
     for i in range(count):
+        path = "/WorldObstacles/%s/Pole%d" % (name, i)
         kids.append(obj("Pole%d" % i, [{"type": "Rigidbody", "mass": 25},
                                        {"type": "BoxCollider", "center": [0, 1, 0],
-                                        "size": [0.3, 2, 0.3]}],
+                                        "size": [0.3, 2, 0.3]},
+                                       {"type": "AudioSource", "clip": "PoleHit",
+                                        "playOnAwake": False,
+                                        "outputAudioMixerGroup": "GameMixer/Master/Effects"},
+                                       {"type": "DestructiblePole", "aud": path, "rb": path}],
                         position=(x, 0, z0 + i * 1.4), children=[
             mesh("Stripes", (0, 1, 0), (0.3, 1, 0.3), "PoleStripes", "Cylinder")]))
+        kids[-1]["components"].append(pole_chips(i))
     return obj(name, children=kids)
+
+
+def pole_chips(seed):
+    """Splinters off a pole the moment something runs into it."""
+    return {"type": "ParticleSystem", "burstOnEnable": False, "burstOnce": True,
+            "burstOnHit": True, "hitSpeed": 2, "burstCount": 24, "spread": 0, "burstHeight": 0,
+            "startSpeed": 3, "speedJitter": 2, "startVelocity": [0, 3, 0], "gravity": 9.8,
+            "lifetime": 0.8, "size": 0.16, "colors": [[1, 1, 1, 1], [0.95, 0.3, 0.2, 1]],
+            "seed": 11 + seed}
 
 
 def windmill(name, position, yaw):

@@ -516,9 +516,12 @@ class Model:
         self.meshes.append((name, mesh))
         return len(self.meshes) - 1
 
-    def node(self, name, parent=None, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), mesh=None):
+    def node(self, name, parent=None, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), mesh=None,
+             cast_shadows=True):
+        """`cast_shadows` False: the node's surfaces stay out of the sun's shadow (parts that lie
+        inside a shape that casts it already)."""
         self.nodes.append({"name": name, "position": position, "rotation": rotation, "scale": scale,
-                           "mesh": mesh, "children": []})
+                           "mesh": mesh, "children": [], "cast_shadows": cast_shadows})
         index = len(self.nodes) - 1
         if parent is None:
             self.roots.append(index)
@@ -548,6 +551,7 @@ class Model:
             return len(accessors) - 1
 
         images, textures = [], []
+        texture_of = {}  # picture bytes -> texture index: one copy of a picture many materials use
         materials = []
         for m in self.materials:
             r, g, b, a = m["colour"]
@@ -555,9 +559,11 @@ class Model:
                    "roughnessFactor": _r(m["roughness"])}
             out = {"name": m["name"], "pbrMetallicRoughness": pbr}
             if m["texture"] is not None:
-                images.append({"bufferView": view(m["texture"]), "mimeType": "image/png"})
-                textures.append({"source": len(images) - 1})
-                pbr["baseColorTexture"] = {"index": len(textures) - 1}
+                if m["texture"] not in texture_of:
+                    images.append({"bufferView": view(m["texture"]), "mimeType": "image/png"})
+                    textures.append({"source": len(images) - 1})
+                    texture_of[m["texture"]] = len(textures) - 1
+                pbr["baseColorTexture"] = {"index": texture_of[m["texture"]]}
             if m["emissive"] is not None:
                 out["emissiveFactor"] = [_r(v) for v in m["emissive"]]
             if a < 1:
@@ -603,6 +609,8 @@ class Model:
                 out["mesh"] = n["mesh"]
             if n["children"]:
                 out["children"] = list(n["children"])
+            if not n["cast_shadows"]:
+                out["extras"] = {"castShadows": False}
             nodes.append(out)
 
         doc = {"asset": {"generator": "City Drive tools/glb.py", "version": "2.0"},

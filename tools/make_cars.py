@@ -24,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glb  # noqa: E402
+from atlas import Atlas  # noqa: E402
 
 # ---------------------------------------------------------------- the cars
 
@@ -102,26 +103,57 @@ def grille_png():
     return glb.png(32, 16, rows)
 
 
+# The small dark and bright parts share one trim texture (an atlas of their colours and the
+# grille's slats), so a car draws them in one go. Paint, glass and the lamps keep materials of
+# their own: the garage repaints the first two, the lamps glow.
+FOLDED = ["trim", "chrome", "grille", "plate", "interior", "seat"]
+WHEEL_FOLDED = ["tyre", "rim"]
+
+
+def trim_atlas(car):
+    atlas = Atlas()
+    atlas.colour("trim", (0.07, 0.07, 0.08))
+    atlas.colour("chrome", (0.82, 0.83, 0.85))
+    atlas.colour("plate", (0.93, 0.93, 0.88))
+    atlas.colour("interior", (0.09, 0.09, 0.1))
+    atlas.colour("seat", car["seats"])
+    atlas.colour("tyre", (0.06, 0.06, 0.065))
+    atlas.colour("rim", car["rims"])
+    atlas.picture("grille", 32, 16, grille_rows())
+    return atlas
+
+
+def grille_rows():
+    rows = []
+    for y in range(16):
+        slat = (y % 4) < 2
+        rows.append([(40, 42, 46, 255) if slat else (8, 8, 10, 255)] * 32)
+    return rows
+
+
 def materials(model, car):
-    m = {}
+    # The folded looks are placeholders until fold_trim moves them into the atlas material.
+    m = {key: key for key in FOLDED}
     m["paint"] = model.material("Paint", car["paint"], metallic=0.3, roughness=0.25)
-    m["trim"] = model.material("Trim", (0.07, 0.07, 0.08), roughness=0.8)
-    m["chrome"] = model.material("Chrome", (0.82, 0.83, 0.85), metallic=1.0, roughness=0.15)
     m["glass"] = model.material("Glass", (0.07, 0.1, 0.13, 0.55), roughness=0.05)
     m["head"] = model.material("HeadLight", (0.95, 0.95, 0.9), roughness=0.1, emissive=(0.6, 0.6, 0.55))
     m["tail"] = model.material("TailLight", (0.75, 0.04, 0.03), roughness=0.2, emissive=(0.35, 0.0, 0.0))
-    m["grille"] = model.material("Grille", (1, 1, 1), roughness=0.7, texture=grille_png())
-    m["interior"] = model.material("Interior", (0.09, 0.09, 0.1), roughness=0.9)
-    m["seat"] = model.material("Seat", car["seats"], roughness=0.85)
-    m["plate"] = model.material("Plate", (0.93, 0.93, 0.88), roughness=0.5)
     if car["stripes"]:
         m["stripe"] = model.material("Stripe", car["stripes"], metallic=0.3, roughness=0.25)
     return m
 
 
 def wheel_materials(model, car):
-    return {"tyre": model.material("Tyre", (0.06, 0.06, 0.065), roughness=0.95),
-            "rim": model.material("Rim", car["rims"], metallic=0.9, roughness=0.25)}
+    return {key: key for key in WHEEL_FOLDED}
+
+
+def fold_trim(model, car, keys):
+    """Every mesh of the model with its folded looks moved into the one trim material."""
+    atlas = trim_atlas(car)
+    material = model.material("Trim", (1, 1, 1), roughness=0.7, texture=atlas.png())
+    looks = {key: key for key in keys}
+    for _, mesh in model.meshes:
+        atlas.fold(mesh, looks, material)
 
 
 # ---------------------------------------------------------------- geometry of one car
@@ -486,7 +518,7 @@ def interior(mesh, mats, shape):
 
 def wheel_mesh(car, mats, style):
     """A right-hand wheel centred on its axle: tyre, rim in `style`, dark brake disc behind.
-    Two materials, so a wheel is two draws."""
+    Its tyre and rim end up in the trim texture: one draw a wheel."""
     m = glb.Mesh()
     r, w = car["wheel_radius"], car["wheel_width"]
     rr = r * 0.66  # rim radius
@@ -539,6 +571,7 @@ def wheel_set_model(car, style):
     right = wheel_mesh(car, mats, style)
     model.node("Wheel_L", mesh=model.mesh("Wheel_L", right.mirrored_x()))
     model.node("Wheel_R", mesh=model.mesh("Wheel_R", right))
+    fold_trim(model, car, WHEEL_FOLDED)
     return model
 
 
@@ -560,24 +593,26 @@ def car_model(car):
             glb.box(meshes["Body"], mats["stripe"], (x, roof + 0.012, (shape.z_roof_f + shape.z_roof_r) / 2),
                     (0.14, 0.004, shape.z_roof_f - shape.z_roof_r - 0.02))
     body = model.node("Body", mesh=model.mesh("Body", meshes["Body"]))
-    model.node("Glass", parent=body, mesh=model.mesh("Glass", meshes["Glass"]))
+    # Inside the shell's outline: the shell's shadow is theirs.
+    model.node("Glass", parent=body, mesh=model.mesh("Glass", meshes["Glass"]), cast_shadows=False)
     front, rear = glb.Mesh(), glb.Mesh()
     lights(front, rear, mats, shape)
-    model.node("Lights_Front", parent=body, mesh=model.mesh("Lights_Front", front))
-    model.node("Lights_Rear", parent=body, mesh=model.mesh("Lights_Rear", rear))
+    model.node("Lights_Front", parent=body, mesh=model.mesh("Lights_Front", front), cast_shadows=False)
+    model.node("Lights_Rear", parent=body, mesh=model.mesh("Lights_Rear", rear), cast_shadows=False)
     doors = {}
     names = [("Door_FL", -1, True), ("Door_FR", 1, True)]
     if car["doors"] == 4:
         names += [("Door_RL", -1, False), ("Door_RR", 1, False)]
     for name, side, is_front in names:
         mesh, pivot = door(glb.Mesh(), mats, shape, side, is_front, meshes[name])
-        model.node(name, parent=body, position=pivot, mesh=model.mesh(name, mesh))
+        model.node(name, parent=body, position=pivot, mesh=model.mesh(name, mesh), cast_shadows=False)
         doors[name] = pivot
     bonnet_pivot = (0, shape.bonnet_curve()[-1][1], shape.z_cowl - 0.03)
     bonnet_mesh = bonnet(glb.Mesh(), mats, shape, bonnet_pivot)
-    model.node("Bonnet", parent=body, position=bonnet_pivot, mesh=model.mesh("Bonnet", bonnet_mesh))
+    model.node("Bonnet", parent=body, position=bonnet_pivot, mesh=model.mesh("Bonnet", bonnet_mesh),
+               cast_shadows=False)
     boot_mesh, boot_pivot, hinge = boot(glb.Mesh(), mats, shape)
-    model.node("Boot", parent=body, position=boot_pivot, mesh=model.mesh("Boot", boot_mesh))
+    model.node("Boot", parent=body, position=boot_pivot, mesh=model.mesh("Boot", boot_mesh), cast_shadows=False)
     right = wheel_mesh(car, wmats, car["wheels"])
     left_index = model.mesh("Wheel_L", right.mirrored_x())
     right_index = model.mesh("Wheel_R", right)
@@ -585,7 +620,8 @@ def car_model(car):
     for name in ("Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"):
         model.node(name, parent=body, position=wheels[name], mesh=left_index if name.endswith("L") else right_index)
     interior(meshes["Interior"], mats, shape)
-    model.node("Interior", parent=body, mesh=model.mesh("Interior", meshes["Interior"]))
+    model.node("Interior", parent=body, mesh=model.mesh("Interior", meshes["Interior"]), cast_shadows=False)
+    fold_trim(model, car, FOLDED + WHEEL_FOLDED)
     return model, shape, doors, wheels, boot_pivot, hinge, bonnet_pivot
 
 

@@ -284,18 +284,25 @@ def box(name, centre, size, mat, collide=False, rotation=None, shadows=True, mes
     return obj(name, comps, position=centre, scale=size, rotation=rotation, static=True)
 
 
+def prop(name, model, rotation=None, scale=None):
+    """An object showing one of the prop models."""
+    o = obj(name, position=None, rotation=rotation, scale=scale, static=True)
+    o["model"] = model
+    return o
+
+
 # ------------------------------------------------------------------ street furniture tiles
 
 class Tiles:
-    """The street's repeated small things (lamps, markings) gathered into one model per
-    quarter of the town, so they are a handful of draws rather than hundreds."""
-    SIZE = 2 * P
+    """The street's repeated small things (lamps, markings) gathered into one model for the
+    whole town, so they are a draw per material rather than hundreds (the town is small enough
+    that drawing what is out of view costs less than the draws a finer split takes)."""
 
     def __init__(self):
         self.models = {}
 
     def at(self, x, z):
-        key = (int((x + HALF) // self.SIZE), int((z + HALF) // self.SIZE))
+        key = (0, 0)
         if key not in self.models:
             model = glb.Model()
             self.models[key] = (model, glb.Mesh(), {
@@ -333,9 +340,13 @@ def zebra_rows(size=64, stripes=6):
 class Town:
     def __init__(self):
         self.rng = random.Random(CITY["seed"])
+        self.prop_rng = random.Random(CITY["seed"] + 1)
         self.parks = set(tuple(p) for p in CITY["parks"])
         self.courtyards = []   # open spots inside blocks, reached through a gap between houses
         self.tiles = Tiles()
+        # Every house of the town in one model: a draw per wall look and one for the roofs.
+        self.houses = glb.Model()
+        self.houses_mesh = glb.Mesh()
         self.materials()
 
     def materials(self):
@@ -348,14 +359,9 @@ class Town:
         material("Kerb", (0.50, 0.50, 0.49))
         material("Plaza", (0.66, 0.62, 0.56))
         material("ParkGrass", (0.30, 0.55, 0.25))
-        material("TreeTrunk", (0.40, 0.27, 0.16))
-        material("TreeLeaves", (0.20, 0.48, 0.18))
-        material("TreeLeavesDark", (0.13, 0.38, 0.16))
         material("LampPole", (0.22, 0.24, 0.26))
         material("LampGlow", (1.0, 0.93, 0.70))
-        material("BenchWood", (0.55, 0.36, 0.20))
         material("SignPost", (0.55, 0.57, 0.60))
-        material("StreetSign", (0.10, 0.42, 0.22))
         material("CameraBody", (0.16, 0.17, 0.19))
         material("BoundaryWall", (0.58, 0.56, 0.52))
         material("ItemCash", (0.25, 0.75, 0.30))
@@ -375,6 +381,10 @@ class Town:
         for c in range(N):
             for r in range(N):
                 out.append(self.block(c, r))
+        name = "city/Houses"
+        self.houses.node("Houses", mesh=self.houses.mesh("Houses", self.houses_mesh))
+        self.houses.save(os.path.join(ASSETS, "models", name + ".glb"))
+        out.append({"name": "Houses", "model": name, "static": True, "components": []})
         return obj("Blocks", children=out)
 
     def block(self, c, r):
@@ -411,13 +421,13 @@ class Town:
 
     def buildings(self, c, r):
         """A ring of houses on a 3 x 3 plan round a courtyard, with one side left open. The
-        houses of a block are one model (a draw per wall colour); each keeps its own collider."""
+        houses are drawn by the town's houses model; each keeps its own collider here."""
         x0, x1, z0, z1 = self.block_bounds(c, r, BUILD_LINE)
         centre_dist = math.hypot((c + 0.5) - N / 2, (r + 0.5) - N / 2) / (N / 2)
         tall = max(0.0, 1.0 - centre_dist)           # 1 downtown, 0 at the edge
         cell_x, cell_z = (x1 - x0) / 3, (z1 - z0) / 3
         gap = self.rng.choice([(1, 0), (1, 2), (0, 1), (2, 1)])
-        model, mesh = glb.Model(), glb.Mesh()
+        model, mesh = self.houses, self.houses_mesh
         kids = []
         for i in range(3):
             for j in range(3):
@@ -426,10 +436,6 @@ class Town:
                 px0, pz0 = x0 + i * cell_x, z0 + j * cell_z
                 kids.append(self.building(model, mesh, "House%d%d" % (i, j), px0, px0 + cell_x,
                                           pz0, pz0 + cell_z, tall, (i, j)))
-        name = "city/Block%d_%d" % (c, r)
-        model.node("Houses", mesh=model.mesh("Houses", mesh))
-        model.save(os.path.join(ASSETS, "models", name + ".glb"))
-        kids.append({"name": "Houses", "model": name, "static": True, "components": []})
         ccx, ccz = x0 + 1.5 * cell_x, z0 + 1.5 * cell_z
         kids.append(box("Courtyard", (ccx, SLAB + 0.02, ccz), (cell_x, 0.04, cell_z), "Plaza",
                         shadows=False))
@@ -474,23 +480,20 @@ class Town:
     # -------------------------------------------------- props
 
     def tree(self, name, base, size):
-        leaves = "TreeLeaves" if self.rng.random() < 0.6 else "TreeLeavesDark"
-        x, y, z = base
+        """A tree: one of the prop models (tools/make_props.py), turned and sized at random so
+        a street of them does not repeat; every copy of a model draws in one call."""
+        # One draw of the town's own generator, as ever, so the rest of the town stays where
+        # it is; the turn and size come from the props' own.
+        variant = min(2, int(self.rng.random() * 3))
+        yaw = self.prop_rng.randrange(0, 360, 15)
+        s = round(size * self.prop_rng.uniform(0.85, 1.1), 3)
         return obj(name, [{"type": "CapsuleCollider", "radius": 0.25, "height": 3,
                            "center": [0, 1.5, 0]}], position=base, static=True, children=[
-            box("Trunk", (0, 1.2 * size, 0), (0.35 * size, 1.2 * size, 0.35 * size), "TreeTrunk",
-                mesh="Cylinder"),
-            box("Crown", (0, 3.4 * size, 0), (2.8 * size, 2.6 * size, 2.8 * size), leaves,
-                mesh="Sphere"),
-        ])
+            prop("Tree", "props/Tree%d" % variant, rotation=(0, yaw, 0), scale=(s, s, s))])
 
     def bench(self, name, base, yaw):
-        return obj(name, position=base, rotation=(0, yaw, 0), static=True, children=[
-            box("Seat", (0, 0.45, 0), (1.8, 0.08, 0.5), "BenchWood"),
-            box("Back", (0, 0.75, -0.22), (1.8, 0.45, 0.06), "BenchWood"),
-            box("LegL", (-0.75, 0.22, 0), (0.08, 0.45, 0.45), "LampPole"),
-            box("LegR", (0.75, 0.22, 0), (0.08, 0.45, 0.45), "LampPole"),
-        ])
+        return obj(name, position=base, rotation=(0, yaw, 0), static=True,
+                   children=[prop("Bench", "props/Bench")])
 
     def lamp(self, name, base, facing):
         """A street lamp: drawn with its tile, standing here as its collider."""
@@ -504,10 +507,8 @@ class Town:
                    position=base, rotation=(0, facing, 0), static=True)
 
     def street_sign(self, name, base, facing):
-        return obj(name, position=base, rotation=(0, facing, 0), static=True, children=[
-            box("Post", (0, 1.4, 0), (0.08, 1.4, 0.08), "SignPost", mesh="Cylinder"),
-            box("Plate", (0, 2.7, 0), (1.4, 0.32, 0.05), "StreetSign", shadows=False),
-        ])
+        return obj(name, position=base, rotation=(0, facing, 0), static=True,
+                   children=[prop("Sign", "props/StreetSign")])
 
     def props(self):
         """Lamps along every road, staggered on its two sides; trees between them on the
@@ -691,7 +692,7 @@ class Town:
             items.append(obj("City%s%02d" % (kind, counts[kind]),
                              [{"type": "SphereCollider", "isTrigger": True, "radius": 1.3},
                               {"type": "ItemsScript"}],
-                             position=spot, tag=kind, children=[
+                             position=spot, tag=kind, static=True, children=[
                 obj("Spin", [{"type": "CoinRotation", "rotation": 2.4, "y": True}],
                     children=self.pickup_visual(kind))]))
         return obj("Items", children=items)

@@ -160,7 +160,12 @@ def test_ground():
         obj("HammerPlain", [{"type": "Hammer", "angle": 90, "speed": 1.5}], position=(10, 5, 0),
             children=[obj("Head", position=(0, -4, 0))]),
         obj("Fading", [{"type": "AutoDestroy"}]),
-        obj("Sparks", [{"type": "ParticleDestroy", "lifeTime": 1}]),
+        # A one-shot effect as the game leaves them: its burst plays, then the object goes.
+        obj("Sparks", [{"type": "ParticleDestroy", "lifeTime": 1},
+                       {"type": "ParticleSystem", "burstOnce": True, "burstCount": 30,
+                        "spread": 0, "burstHeight": 1, "startSpeed": 3, "speedJitter": 1,
+                        "gravity": 6, "lifetime": 0.8, "size": 0.2,
+                        "colors": [[1, 0.8, 0.3, 1]], "seed": 5}]),
         obj("RoadWithoutEnd", [{"type": "Road", "ZombieSpawnMap": ["RoadFigureMap0"],
                                 "zombieTemplate": "RoadFigure"}], position=(0, 0, 40)),
         obj("RoadEmpty", [{"type": "Road", "bornPoint": "/RoadEmpty/End",

@@ -145,6 +145,8 @@ def shared_part_materials(model):
     by_name = {m["name"]: m for m in doc["materials"]}
     out = {}
     for part in SHARED_PARTS:
+        if part not in by_name:  # folded into the model's trim texture
+            continue
         texture = None
         tex = by_name[part].get("pbrMetallicRoughness", {}).get("baseColorTexture")
         if tex is not None:
@@ -571,57 +573,158 @@ def garage_scene():
 
 # ------------------------------------------------------------------ the painting scene
 
-def paint_body_mesh():
-    """A box 1 x 1 x 1 whose six faces lie side by side in texture space, so a stamp on one
-    face paints that face only."""
-    verts, uvs, tris = [], [], []
-    # (normal axis, sign) and the face's cell in a 3 x 2 atlas
-    faces = [((0, 1), (0, 0)), ((0, -1), (1, 0)), ((1, 1), (2, 0)), ((1, -1), (0, 1)),
-             ((2, 1), (1, 1)), ((2, -1), (2, 1))]
-    for (axis, sign), (cx, cy) in faces:
+PAINT_CAR = "Hatchback"
+PAINTED_NODES = ["Body", "Door_FL", "Door_FR", "Door_RL", "Door_RR", "Bonnet", "Boot"]
+CANVAS_SIZE = 1024
+
+
+def paint_triangles(car_name):
+    """The painted panels of a city car (its body, doors, bonnet and boot, closed), in the car's
+    space: a list of triangles, each three (position, normal) pairs."""
+    import make_cars
+    car = make_cars.describe(next(c for c in make_cars.CARS if c["name"] == car_name))
+    model = make_cars.car_model(car)[0]
+    paint = [i for i, m in enumerate(model.materials) if m["name"] == "Paint"]
+    nodes = {n["name"]: n for n in model.nodes}
+    triangles = []
+    for node_name in PAINTED_NODES:
+        node = nodes.get(node_name)
+        if node is None or node["mesh"] is None:
+            continue
+        offset = node["position"]  # every painted piece hangs straight below Body
+        for part in model.meshes[node["mesh"]][1].parts:
+            if part.material not in paint:
+                continue
+            for t in range(0, len(part.indices), 3):
+                corners = []
+                for k in part.indices[t:t + 3]:
+                    pos = tuple(a + b for a, b in zip(part.positions[k], offset))
+                    corners.append((pos, part.normals[k]))
+                triangles.append(corners)
+    return triangles
+
+
+def face_normal(tri):
+    (a, _), (b, _), (c, _) = tri
+    e1 = [b[i] - a[i] for i in range(3)]
+    e2 = [c[i] - a[i] for i in range(3)]
+    n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+         e1[0] * e2[1] - e1[1] * e2[0]]
+    size = math.sqrt(sum(v * v for v in n)) or 1
+    return [v / size for v in n]
+
+
+def shelf_pack(sizes, scale, pad):
+    """Places rectangles (scaled) left to right in rows of a unit square, tallest first; the
+    corners, or None when they do not fit."""
+    order = sorted(range(len(sizes)), key=lambda i: -sizes[i][1])
+    places, x, y, row = [None] * len(sizes), pad, pad, 0
+    for i in order:
+        w, h = sizes[i][0] * scale, sizes[i][1] * scale
+        if x + w + pad > 1:
+            x, y, row = pad, y + row + pad, 0
+        if x + w + pad > 1 or y + h + pad > 1:
+            return None
+        places[i] = (x, y)
+        x, row = x + w + pad, max(row, h)
+    return places
+
+
+def paint_car_mesh(car_name):
+    """The car's painted panels with texture coordinates of their own: each panel, by the axis
+    it faces and whether it faces out of the car or into it (a door's inside), is projected
+    flat and given its own patch of one texture, so a stamp paints where it lands and nowhere
+    else."""
+    triangles = paint_triangles(car_name)
+    points = [p for tri in triangles for p, _ in tri]
+    centre = [(min(p[i] for p in points) + max(p[i] for p in points)) / 2 for i in range(3)]
+    charts = {}
+    for tri in triangles:
+        n = face_normal(tri)
+        axis = max(range(3), key=lambda i: abs(n[i]))
+        sign = 1 if n[axis] > 0 else -1
+        middle = sum(p[axis] for p, _ in tri) / 3
+        outer = (middle - centre[axis]) * sign >= 0
+        charts.setdefault((axis, sign, outer), []).append(tri)
+    keys = sorted(charts)
+    frames = []
+    for axis, sign, outer in keys:
         u_axis, v_axis = [a for a in range(3) if a != axis]
-        corners = []
-        for du, dv in ((0, 0), (1, 0), (1, 1), (0, 1)):
-            p = [0.0, 0.0, 0.0]
-            p[axis] = 0.5 * sign
-            p[u_axis] = du - 0.5
-            p[v_axis] = dv - 0.5
-            corners.append(p)
-            uvs += [(cx + 0.04 + du * 0.92) / 3, (cy + 0.04 + dv * 0.92) / 2]
-        base = len(verts) // 3
-        for p in corners:
-            verts += p
-        # Front faces wind clockwise seen from outside: pick the order by the face normal.
-        a, b, c = corners[0], corners[1], corners[2]
-        e1 = [b[i] - a[i] for i in range(3)]
-        e2 = [c[i] - a[i] for i in range(3)]
-        n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-             e1[0] * e2[1] - e1[1] * e2[0]]
-        outward = n[axis] * sign > 0
-        quad = [0, 1, 2, 0, 2, 3] if outward else [0, 2, 1, 0, 3, 2]
-        tris += [base + k for k in quad]
-    write_json("meshes", "PaintBody", {"vertices": [round(v, 4) for v in verts],
-                                       "triangles": tris,
-                                       "uv": [round(v, 4) for v in uvs]})
-    return "PaintBody"
+        pts = [p for tri in charts[(axis, sign, outer)] for p, _ in tri]
+        lo = (min(p[u_axis] for p in pts), min(p[v_axis] for p in pts))
+        hi = (max(p[u_axis] for p in pts), max(p[v_axis] for p in pts))
+        frames.append((u_axis, v_axis, lo, (hi[0] - lo[0], hi[1] - lo[1])))
+    pad = 4.0 / CANVAS_SIZE
+    lo_s, hi_s = 0.01, 10.0
+    for _ in range(40):  # the largest scale (texels a metre) at which every patch fits
+        mid = (lo_s + hi_s) / 2
+        if shelf_pack([f[3] for f in frames], mid, pad):
+            lo_s = mid
+        else:
+            hi_s = mid
+    places = shelf_pack([f[3] for f in frames], lo_s, pad)
+    verts, normals, uvs, tris = [], [], [], []
+    for key, (u_axis, v_axis, lo, _size), (px, py) in zip(keys, frames, places):
+        for tri in charts[key]:
+            for pos, nrm in tri:
+                tris.append(len(verts) // 3)
+                verts += pos
+                normals += nrm
+                uvs += [px + (pos[u_axis] - lo[0]) * lo_s, py + (pos[v_axis] - lo[1]) * lo_s]
+    name = "Paint" + car_name
+    write_json("meshes", name, {"vertices": [round(v, 5) for v in verts],
+                                "normals": [round(v, 4) for v in normals],
+                                "triangles": tris,
+                                "uv": [round(v, 5) for v in uvs]})
+    return name
+
+
+def paint_canvas():
+    """The painted car's own picture: plain white, large enough for crisp strokes."""
+    folder = os.path.join(ASSETS, "textures")
+    os.makedirs(folder, exist_ok=True)
+    make_scenes.write_png(os.path.join(folder, "PaintCanvas.png"), CANVAS_SIZE, CANVAS_SIZE,
+                          lambda x, y: (255, 255, 255, 255))
+    return "PaintCanvas"
+
+
+def side_mark(info):
+    """The middle of the front right door's panel, below its window."""
+    width, _height, _length = info["bodySize"]
+    hinge = info["doorHinges"]["Door_FR"]
+    return (width / 2, hinge[1] + 0.05, hinge[2] - 0.45)
+
+
+def bonnet_mark(info):
+    hinge = info["bonnetHinge"]
+    front = info["bodyCenter"][2] + info["bodySize"][2] / 2
+    return (0, hinge[1] - 0.02, (hinge[2] + front) / 2)
+
+
+def paint_model_overrides(model):
+    """The model's own painted renderers switched off: the painted copy takes their place."""
+    overrides = {}
+    for node, mats in node_materials(model).items():
+        if node in PAINTED_NODES and "Paint" in mats:
+            path = "Body" if node == "Body" else "Body/" + node
+            overrides[path] = {"set": {"MeshRenderer#%d.enabled" % mats.index("Paint"): False}}
+    return overrides
 
 
 def paint_scene():
     os.makedirs(os.path.join(ASSETS, "meshes"), exist_ok=True)
-    mesh = paint_body_mesh()
-    body = material("PaintCarBody", (1, 1, 1), gloss=0.5)
+    info = car_models()[PAINT_CAR]
+    mesh = paint_car_mesh(PAINT_CAR)
+    body = material("PaintCarBody", (1, 1, 1), gloss=0.55, texture=paint_canvas())
     brush_mat = material("BrushPreview", (1, 0, 0, 1), shader="Unlit", texture="BrushRound")
-    spec = CARS[0]
-    _n, _p, _t, _m, _e, length, width, height = spec
-    target = thing("PaintCar", [renderer(mesh, body), {"type": "BoxCollider"}],
-                   position=(0, 0.32 + height * 0.3, 0), scale=(width, height * 0.6, length))
-    cabin = thing("PaintCarCabin", [renderer("Cube", "GarageGlassHatchback")],
-                  position=(0, 0.32 + height * 0.75, -0.2), scale=(width * 0.85, 0.35 * height,
-                                                                 length * 0.48))
-    wheels = [thing("Wheel%d" % i, [renderer("Cylinder", "GarageTyre")],
-                    position=(x, 0.34, z), rotation=(0, 0, 90), scale=(0.68, 0.12, 0.68))
-              for i, (x, z) in enumerate(((-0.8, 1.2), (0.8, 1.2), (-0.8, -1.2), (0.8, -1.2)))]
-    cam_pos = (3.6, 2.6, -4.4)
+    width, height, length = info["bodySize"]
+    # The city's car, its glass, lights, trim and wheels as they are; its painted panels are
+    # the painted copy's, which lies exactly over them.
+    model = thing("PaintModel")
+    model["model"] = info["model"]
+    model["overrides"] = paint_model_overrides(info["model"])
+    target = thing("PaintCar", [renderer(mesh, body), {"type": "BoxCollider"}])
+    cam_pos = (3.9, 2.5, 4.3)
     camera = thing("PaintCamera", [
         {"type": "Camera", "fieldOfView": 50, "clearFlags": "SolidColor",
          "backgroundColor": "#20242C", "nearClipPlane": 0.3},
@@ -637,6 +740,11 @@ def paint_scene():
                       {"type": "RawImage", "texture": "PaletteShade", "raycastTarget": False}]),
         obj("Hue", [rect((132, -20), (20, 100), (0, 1), pivot=(0, 1)),
                     {"type": "RawImage", "texture": "PaletteHue", "raycastTarget": False}]),
+        # The colour the next stroke paints.
+        obj("Swatch", [rect((20, -128), (132, 16), (0, 1), pivot=(0, 1)),
+                       {"type": "Image", "color": "#FF0000", "raycastTarget": False}]),
+        obj("Palette", [{"type": "BrushPalette", "painter": "/PaintCamera",
+                         "shade": "/Canvas/Shade", "swatch": "/Canvas/Swatch"}]),
         text("Help", "Drag on the car to paint. E erase, F every frame, R random turn.",
              (0, -330), (900, 30), 18, MUTED),
         button("QuitButton", "QUIT", (560, 320), (130, 48), [("/Exit", "Exit.ExitGame")],
@@ -652,9 +760,10 @@ def paint_scene():
         thing("Floor", [renderer("Plane", floor, False)], scale=(2, 1, 2)),
         thing("KeyLight", [{"component": "Light", "type": "Directional", "intensity": 1.1,
                             "shadows": "Soft"}], rotation=(50, 40, 0)),
-        target, cabin, thing("Wheels", children=wheels), camera, brush, palette,
-        # The middle of the car's front face, where a player (or a script) aims to paint it.
-        thing("FrontMark", position=(0, 0.32 + height * 0.3, -length / 2)),
+        model, target, camera, brush, palette,
+        # Where a player (or a script) aims to paint the car's right side, and its bonnet.
+        thing("SideMark", position=side_mark(info)),
+        thing("BonnetMark", position=bonnet_mark(info)),
         obj("Exit", [{"type": "Exit"}]), event_system(),
     ])
 

@@ -41,6 +41,14 @@ PARTS = [
      "legs", ("hinge", (1, 0, 0), -5, 120)),
 ]
 
+
+def leg_length():
+    """Hip joint to sole: the walk measures its stride with it."""
+    shin = next(p for p in PARTS if p[0] == "LowerLegL")
+    thigh = -shin[2][1]
+    return thigh - (shin[4][1] - shin[5][1] / 2)
+
+
 PEOPLE = [
     # template, shout component, converter flag, materials
     ("PedestrianMan", "MalePadestrian", "Male",
@@ -94,6 +102,7 @@ def pedestrian(name, shout, flag, mats):
             {"type": "CapsuleCollider", "isTrigger": True, "center": [0, 0.9, 0],
              "radius": 0.35, "height": 1.8},
             {"type": "Pedestrian", "walkSpeed": 1.3, "turnSpeed": 240},
+            {"type": "WalkCycle", "legLength": round(leg_length(), 3)},
             {"type": "RagdollConverter", flag: True, "Pedestrian": "/" + name,
              "Ragdoll": name + "Ragdoll"},
         ],

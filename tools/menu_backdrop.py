@@ -10,7 +10,6 @@ PIVOT = (0.0, 0.0, 0.0)
 PITCH = 140                 # the city's road spacing
 KERB = 3.5                  # a road's half width
 JUNCTION = (-70.0, -70.0)   # the city's junction of its fourth roads each way
-PARK = "3_3"                # the block north-east of it is the city's central park
 CAMERA = (0.0, 2.6, -11.0)
 CAMERA_PITCH = 7
 
@@ -70,9 +69,9 @@ def backdrop():
                               "castShadows": False}],
                             position=(x0 + size / 2 + shift[0], 0.075, z0 + size / 2 + shift[2]),
                             scale=(size, 0.15, size), static=True))
-        if block != PARK:
-            houses.append(thing("MenuHouses" + block, position=shift, static=True,
-                                model="city/Block" + block))
+    # The town's houses are one model in the city's coordinates: the streets beyond the four
+    # blocks show their houses too, fading into the haze.
+    houses.append(thing("MenuHouses", position=shift, static=True, model="city/Houses"))
     cars = [thing("MenuCarFront", position=(1.6, 0, 0.8), rotation=(0, 20, 0),
                   model="cars/Supercar"),
             thing("MenuCarBack", position=(-1.9, 0, 5.5), rotation=(0, 180, 0),

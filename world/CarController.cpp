@@ -3,6 +3,7 @@
 #include "gameplay/DashboardSpeed.h"
 #include "gameplay/GameplayUIManager.h"
 #include "platform/animation/Animator.h"
+#include "platform/pedestrians/FigurePose.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Ragdoll.h"
@@ -103,6 +104,7 @@ void CarController::ThrowRagdoll() {
         return;
     }
     if (Pedestrian) {
+        CopyFigurePose(Pedestrian->transform(), ragdoll->transform());
         Destroy(Pedestrian.get());
     }
     Vector3 push;

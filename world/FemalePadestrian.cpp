@@ -12,6 +12,7 @@ void FemalePadestrian::Reflect(Reflector<FemalePadestrian>& r) {
 void FemalePadestrian::OnTriggerEnter(Collider* other) {
     if (ReadyToShout(other, transform(), kShoutSpeed, speed)) {
         GameplayUIManager::instance->PlayFemaleSound();
+        ShowFright(*this);
     }
 }
 

@@ -12,6 +12,7 @@ void MalePadestrian::Reflect(Reflector<MalePadestrian>& r) {
 void MalePadestrian::OnTriggerEnter(Collider* other) {
     if (ReadyToShout(other, transform(), kShoutSpeed, speed)) {
         GameplayUIManager::instance->PlayMaleSound();
+        ShowFright(*this);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "gameplay/DashboardSpeed.h"
 #include "gameplay/GameplayUIManager.h"
+#include "platform/pedestrians/WalkCycle.h"
 #include "platform/physics/Collider.h"
 
 namespace cd {
@@ -23,6 +24,12 @@ bool ReadyToShout(Collider* other, const Transform& pedestrian, int shoutSpeed, 
         hud->StreetFx->transform().set_position(pedestrian.position());
     }
     return true;
+}
+
+void ShowFright(const Component& awareness) {
+    if (auto* walk = awareness.gameObject()->GetComponentInParent<WalkCycle>()) {
+        walk->Startle();
+    }
 }
 
 } // namespace cd

@@ -1,8 +1,11 @@
 #include "platform/decals/DecalPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace cd {
@@ -79,106 +82,418 @@ Vec2 OnStamp(const Stamp& s, const Vector3& world) {
 
 enum class Mode { Paint, Restore };
 
-struct Blend {
-    Mode mode;
-    int strength; // the stamp's alpha x option alpha (x colour alpha when painting), 0..256
-    int color[3]; // the paint colour, 0..256 a channel
-    const uint8_t* original;
+// The brush as one stamp uses it, worked out once per brush, colour and strength rather than
+// once per texel: per brush texel, the blend weight of each channel (0..256; alpha keeps its
+// value when painting) and the colour it paints.
+struct PreparedBrush {
+    uint64_t serial = 0;
+    uint32_t version = 0;
+    Mode mode = Mode::Paint;
+    int strength = -1;
+    int color[3] = {-1, -1, -1};
+    int width = 0, height = 0;
+    std::vector<uint16_t> weights;      // 4 a texel
+    std::vector<uint16_t> texelWeights; // 1 a texel: the same, for gathering
+    std::vector<uint8_t> colors;        // 4 a texel
+    // Per texel, where the run of texels of its kind (clear, solid or in between) ends in its
+    // row: most of a brush is wholly clear or wholly solid, which needs no blending.
+    std::vector<uint16_t> runEnd;
+    std::vector<uint8_t> kind;
 };
 
-// The x range [from, to] of a row in which lo <= f0 + fx * (x - x0) < hi, narrowed in place.
-void Narrow(float f0, float fx, float lo, float hi, int x0, float& from, float& to) {
-    if (std::fabs(fx) < 1e-12f) {
-        if (f0 < lo || f0 >= hi) {
-            to = from - 1;
-        }
-        return;
-    }
-    float a = x0 + (lo - f0) / fx, b = x0 + (hi - f0) / fx;
-    if (fx < 0) {
-        std::swap(a, b);
-    }
-    from = std::max(from, a);
-    to = std::min(to, b);
-}
+enum Kind : uint8_t { kClear, kSolid, kPartial };
 
-// Blends one texel towards the stamp's colour (or the original texel) by the stamp texel's
-// alpha times the stamp's strength, in fixed point.
-inline void BlendTexel(uint8_t* dst, const uint8_t* brush, const uint8_t* from, const Blend& b) {
-    int k = (brush[3] * b.strength + 127) / 255;
-    if (k == 0) {
-        return;
+// Painting runs stamp after stamp with the same brush and colour; one prepared brush is kept.
+const PreparedBrush& Prepare(const Texture& brush, Mode mode, int strength, const int color[3]) {
+    static thread_local PreparedBrush prepared;
+    PreparedBrush& p = prepared;
+    if (p.serial == brush.serial() && p.version == brush.version() && p.mode == mode &&
+        p.strength == strength && std::equal(color, color + 3, p.color) &&
+        p.width == brush.width() && p.height == brush.height()) {
+        return p;
     }
-    if (b.mode == Mode::Paint) {
+    p.serial = brush.serial();
+    p.version = brush.version();
+    p.mode = mode;
+    p.strength = strength;
+    std::copy(color, color + 3, p.color);
+    p.width = brush.width();
+    p.height = brush.height();
+    const size_t count = static_cast<size_t>(p.width) * p.height;
+    p.weights.assign(count * 4, 0);
+    p.colors.assign(count * 4, 0);
+    const uint8_t* texels = brush.pixels().data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* texel = texels + i * 4;
+        auto weight = static_cast<uint16_t>((texel[3] * strength + 127) / 255);
         for (int c = 0; c < 3; ++c) {
-            int target = (brush[c] * b.color[c] + 128) >> 8;
-            dst[c] = static_cast<uint8_t>(dst[c] + (((target - dst[c]) * k) >> 8));
+            p.weights[i * 4 + c] = weight;
+            p.colors[i * 4 + c] = static_cast<uint8_t>((texel[c] * color[c] + 128) >> 8);
         }
-    } else {
-        for (int c = 0; c < 4; ++c) {
-            dst[c] = static_cast<uint8_t>(dst[c] + (((from[c] - dst[c]) * k) >> 8));
+        p.weights[i * 4 + 3] = mode == Mode::Restore ? weight : 0;
+    }
+    p.texelWeights.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        p.texelWeights[i] = p.weights[i * 4];
+    }
+    p.kind.resize(count);
+    p.runEnd.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t w = p.weights[i * 4];
+        p.kind[i] = w == 0 ? kClear : w == 256 ? kSolid : kPartial;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * p.width;
+        int end = p.width;
+        for (int x = p.width - 1; x >= 0; --x) {
+            if (x + 1 < p.width && p.kind[row + x] != p.kind[row + x + 1]) {
+                end = x + 1;
+            }
+            p.runEnd[row + x] = static_cast<uint16_t>(end);
         }
+    }
+    return p;
+}
+
+inline uint8_t BlendByte(uint8_t dst, uint8_t src, uint16_t w) {
+    const auto mixed = static_cast<uint16_t>(static_cast<uint16_t>(dst * (256 - w)) +
+                                             static_cast<uint16_t>(src * w));
+    return static_cast<uint8_t>(mixed >> 8);
+}
+
+// dst <- (dst * (256 - w) + src * w) >> 8, byte by byte. This equals dst + ((src - dst) * w >> 8)
+// and never leaves 16 bits (at most 255 * 256). The blocks of 16 have a fixed length, which
+// the compiler turns into vector code at -O2 on any target; the tail goes byte by byte.
+void BlendRow(uint8_t* __restrict dst, const uint8_t* __restrict src,
+              const uint16_t* __restrict weight, int bytes) {
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= bytes; i += kBlock) {
+        for (int j = 0; j < kBlock; ++j) {
+            dst[i + j] = BlendByte(dst[i + j], src[i + j], weight[i + j]);
+        }
+    }
+    for (; i < bytes; ++i) {
+        dst[i] = BlendByte(dst[i], src[i], weight[i]);
     }
 }
 
-// One triangle, in texture space: the stamp's coordinates are an affine function of the texel
-// position inside it, so each row's texels under both the triangle and the stamp form one span,
-// found up front, and each texel in it costs a few additions and one blend.
-void RasterTriangle(Texture& canvas, const Texture& brush, const Vec2 t[3], const Vec2 b[3],
-                    const Blend& blend) {
-    float v0x = t[1].x - t[0].x, v0y = t[1].y - t[0].y;
-    float v1x = t[2].x - t[0].x, v1y = t[2].y - t[0].y;
-    float d = v0x * v1y - v1x * v0y;
-    if (std::fabs(d) < 1e-9f) {
-        return;
+// A solid run of paint: the colour replaces red, green and blue; alpha stays. Masks rather than
+// a per-byte choice, so the blocks of four texels become vector code.
+void PaintSolid(uint8_t* __restrict dst, const uint8_t* __restrict src, int texels) {
+    constexpr int kBlock = 16;
+    static constexpr uint8_t kAlpha[kBlock] = {0, 0, 0, 255, 0, 0, 0, 255,
+                                               0, 0, 0, 255, 0, 0, 0, 255};
+    const int bytes = texels * 4;
+    int i = 0;
+    for (; i + kBlock <= bytes; i += kBlock) {
+        for (int j = 0; j < kBlock; ++j) {
+            dst[i + j] = static_cast<uint8_t>((dst[i + j] & kAlpha[j]) | (src[i + j] & ~kAlpha[j]));
+        }
     }
-    // Barycentric weights w1, w2 of a texel centre, as linear functions of x and y.
-    float w1x = v1y / d, w1y = -v1x / d;
-    float w2x = -v0y / d, w2y = v0x / d;
-    // Stamp coordinates u, v of a texel centre.
-    float ux = (b[1].x - b[0].x) * w1x + (b[2].x - b[0].x) * w2x;
-    float uy = (b[1].x - b[0].x) * w1y + (b[2].x - b[0].x) * w2y;
-    float vx = (b[1].y - b[0].y) * w1x + (b[2].y - b[0].y) * w2x;
-    float vy = (b[1].y - b[0].y) * w1y + (b[2].y - b[0].y) * w2y;
+    for (; i < bytes; i += 4) {
+        std::memcpy(dst + i, src + i, 3);
+    }
+}
 
-    float minX = std::min({t[0].x, t[1].x, t[2].x}), maxX = std::max({t[0].x, t[1].x, t[2].x});
-    float minY = std::min({t[0].y, t[1].y, t[2].y}), maxY = std::max({t[0].y, t[1].y, t[2].y});
-    int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    int x1 = std::min(canvas.width() - 1, static_cast<int>(std::ceil(maxX)));
-    int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    int y1 = std::min(canvas.height() - 1, static_cast<int>(std::ceil(maxY)));
-    if (x0 > x1 || y0 > y1) {
+// The brush texels under one span, in the span's order, when they are not already contiguous.
+struct RowScratch {
+    std::vector<uint16_t> weights;
+    std::vector<uint8_t> colors;
+};
+
+// Brush coordinates in 16.16 fixed point.
+constexpr int kBrushShift = 16;
+constexpr double kBrushOne = 1 << kBrushShift;
+// Texel-space triangle corners in 1/256 of a texel: exact edge tests, so texels on an edge two
+// triangles share are painted by exactly one of them.
+constexpr double kSubTexel = 256;
+
+int64_t RoundToInt(double v) {
+    return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// One test on the texel column x of each row, a * x + b >= least, with b growing by db from one
+// row to the next: a triangle's edge or one side of the brush square.
+struct RowTest {
+    int64_t a, b, db, least;
+};
+
+// A test with a != 0, as a bound on x: with M = b - least it is ceil(-M / a) from below (a > 0)
+// or floor(M / -a) from above (a < 0). M grows by db a row, so floor(M / |a|) is kept exactly,
+// row after row, as a quotient and a remainder, without a division.
+class RowBound {
+public:
+    RowBound() = default;
+    explicit RowBound(const RowTest& t) : step_(t.a < 0 ? -t.a : t.a) {
+        const int64_t m = t.b - t.least;
+        floor_ = FloorDiv(m, step_);
+        rest_ = m - floor_ * step_;
+        quotient_ = FloorDiv(t.db, step_);
+        remainder_ = t.db - quotient_ * step_;
+    }
+    int64_t lowest() const { return -floor_; } // a > 0
+    int64_t highest() const { return floor_; } // a < 0
+    void NextRow() {
+        floor_ += quotient_;
+        rest_ += remainder_;
+        if (rest_ >= step_) {
+            rest_ -= step_;
+            floor_ += 1;
+        }
+    }
+
+private:
+    int64_t step_ = 1, floor_ = 0, rest_ = 0, quotient_ = 0, remainder_ = 0;
+};
+
+struct Painting {
+    Texture& canvas;
+    const PreparedBrush& brush;
+    Mode mode;
+    const uint8_t* original;
+    RowScratch& scratch;
+    int minX = std::numeric_limits<int>::max(), minY = std::numeric_limits<int>::max();
+    int maxX = -1, maxY = -1;
+};
+
+void MarkPainted(Painting& p, int y, int xa, int xb) {
+    p.minX = std::min(p.minX, xa);
+    p.maxX = std::max(p.maxX, xb);
+    p.minY = std::min(p.minY, y);
+    p.maxY = std::max(p.maxY, y);
+}
+
+// A span lying texel for texel on one brush row, from brush texel `first`, run by run: clear
+// runs are skipped, solid ones copied, the rest blended.
+void PaintRuns(Painting& p, uint8_t* dst, size_t at, size_t first, int n) {
+    const PreparedBrush& b = p.brush;
+    const size_t rowStart = first - first % b.width;
+    for (int i = 0; i < n;) {
+        const size_t texel = first + i;
+        const int end = std::min(n, static_cast<int>(rowStart + b.runEnd[texel] - first));
+        const int count = end - i;
+        uint8_t* out = dst + static_cast<size_t>(i) * 4;
+        const uint8_t* colors = b.colors.data() + texel * 4;
+        const uint8_t* original = p.original + at + static_cast<size_t>(i) * 4;
+        switch (b.kind[texel]) {
+        case kClear:
+            break;
+        case kSolid:
+            if (p.mode == Mode::Paint) {
+                PaintSolid(out, colors, count);
+            } else {
+                std::memcpy(out, original, static_cast<size_t>(count) * 4);
+            }
+            break;
+        default:
+            BlendRow(out, p.mode == Mode::Paint ? colors : original, b.weights.data() + texel * 4,
+                     count * 4);
+        }
+        i = end;
+    }
+}
+
+// Blends the span [xa, xb] of row y, whose brush coordinates start at (su, sv) and step by
+// (dsu, dsv) a texel.
+void PaintSpan(Painting& p, int y, int xa, int xb, int64_t su, int64_t sv, int64_t dsu,
+               int64_t dsv) {
+    const int n = xb - xa + 1;
+    const size_t at = (static_cast<size_t>(y) * p.canvas.width() + xa) * 4;
+    uint8_t* dst = p.canvas.mutablePixels() + at;
+    const PreparedBrush& b = p.brush;
+    MarkPainted(p, y, xa, xb);
+    if (dsv == 0 && dsu == (int64_t{1} << kBrushShift)) {
+        // The brush lies texel for texel along the row: read it in place.
+        PaintRuns(p, dst, at,
+                  static_cast<size_t>(sv >> kBrushShift) * b.width +
+                      static_cast<size_t>(su >> kBrushShift),
+                  n);
         return;
     }
-    constexpr float kEdge = 1e-4f;
-    const int bw = brush.width(), bh = brush.height();
-    const uint8_t* brushPixels = brush.pixels().data();
-    uint8_t* pixels = canvas.mutablePixels();
-    const size_t width = static_cast<size_t>(canvas.width());
-    for (int y = y0; y <= y1; ++y) {
-        float py = y + 0.5f - t[0].y;
-        float px = x0 + 0.5f - t[0].x;
-        float w1 = w1x * px + w1y * py, w2 = w2x * px + w2y * py;
-        float u = b[0].x + ux * px + uy * py, v = b[0].y + vx * px + vy * py;
-        float from = static_cast<float>(x0), to = static_cast<float>(x1);
-        Narrow(w1, w1x, -kEdge, 2, x0, from, to);
-        Narrow(w2, w2x, -kEdge, 2, x0, from, to);
-        Narrow(w1 + w2, w1x + w2x, -1, 1 + kEdge, x0, from, to);
-        Narrow(u, ux, 0, 1, x0, from, to);
-        Narrow(v, vx, 0, 1, x0, from, to);
-        int xa = std::max(x0, static_cast<int>(std::ceil(from)));
-        int xb = std::min(x1, static_cast<int>(std::floor(to)));
-        if (xa > xb) {
+    // Turned or scaled: gather the brush texels under the span, then blend them in one go.
+    p.scratch.weights.resize(static_cast<size_t>(n) * 4);
+    p.scratch.colors.resize(static_cast<size_t>(n) * 4);
+    uint16_t* __restrict weights = p.scratch.weights.data();
+    uint8_t* __restrict colors = p.scratch.colors.data();
+    // Locals, so the stores (bytes, which may alias anything) do not reload the brush's
+    // pointers texel after texel; one weight a texel is read (a small brush table stays in
+    // the cache) and spread over its channels, alpha only when restoring.
+    const uint16_t* __restrict brushWeights = b.texelWeights.data();
+    const uint8_t* __restrict brushColors = b.colors.data();
+    const int64_t brushWidth = b.width;
+    const uint16_t alphaMask = p.mode == Mode::Paint ? 0 : 0xFFFF;
+    int64_t u = su, v = sv;
+    for (int i = 0; i < n; ++i, u += dsu, v += dsv) {
+        const auto texel =
+            static_cast<size_t>((v >> kBrushShift) * brushWidth + (u >> kBrushShift));
+        const uint16_t w = brushWeights[texel];
+        weights[i * 4] = w;
+        weights[i * 4 + 1] = w;
+        weights[i * 4 + 2] = w;
+        weights[i * 4 + 3] = w & alphaMask;
+        std::memcpy(colors + i * 4, brushColors + texel * 4, 4);
+    }
+    BlendRow(dst, p.mode == Mode::Paint ? colors : p.original + at, weights, n * 4);
+}
+
+// Narrows a texel-space box to the stamp's footprint, the parallelogram onto which the brush
+// square maps, so a small stamp on a large triangle visits only the rows it covers.
+void NarrowToStamp(Vec2 t0, Vec2 b0, double ux, double uy, double vx, double vy, double bw,
+                   double bh, double& left, double& right, double& bottom, double& top) {
+    const double det = ux * vy - uy * vx;
+    if (std::fabs(det) < 1e-12) {
+        return;
+    }
+    double fx0 = 1e300, fx1 = -1e300, fy0 = 1e300, fy1 = -1e300;
+    for (double U : {0.0, bw}) {
+        for (double V : {0.0, bh}) {
+            const double du = U - b0.x * bw, dv = V - b0.y * bh;
+            const double x = t0.x - 0.5 + (vy * du - uy * dv) / det;
+            const double y = t0.y - 0.5 + (-vx * du + ux * dv) / det;
+            fx0 = std::min(fx0, x);
+            fx1 = std::max(fx1, x);
+            fy0 = std::min(fy0, y);
+            fy1 = std::max(fy1, y);
+        }
+    }
+    left = std::max(left, fx0);
+    right = std::min(right, fx1);
+    bottom = std::max(bottom, fy0);
+    top = std::min(top, fy1);
+}
+
+// One triangle, in texture space. Per row, the texels inside the triangle and under the stamp
+// form one span, bounded by the three edges and the four sides of the brush square; each bound
+// is followed exactly from row to row (integer edge tests, and the brush coordinates the blend
+// will use), so the blend itself needs no test or clamp.
+void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
+    const Texture& canvas = p.canvas;
+    // Far outside any texture (or not numbers at all): nothing to paint, and no fixed point.
+    constexpr double kFar = 1 << 20;
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(t[k].x) < kFar && std::fabs(t[k].y) < kFar && std::fabs(b[k].x) < kFar &&
+              std::fabs(b[k].y) < kFar)) {
+            return;
+        }
+    }
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        X[k] = RoundToInt(static_cast<double>(t[k].x) * kSubTexel);
+        Y[k] = RoundToInt(static_cast<double>(t[k].y) * kSubTexel);
+    }
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    const double v0x = t[1].x - t[0].x, v0y = t[1].y - t[0].y;
+    const double v1x = t[2].x - t[0].x, v1y = t[2].y - t[0].y;
+    const double d = v0x * v1y - v1x * v0y;
+    if (area == 0 || std::fabs(d) < 1e-12) {
+        return;
+    }
+    // Brush coordinates (texels of the brush) as affine functions of the texel position.
+    const double w1x = v1y / d, w1y = -v1x / d, w2x = -v0y / d, w2y = v0x / d;
+    const double bw = p.brush.width, bh = p.brush.height;
+    const double ux = ((b[1].x - b[0].x) * w1x + (b[2].x - b[0].x) * w2x) * bw;
+    const double uy = ((b[1].x - b[0].x) * w1y + (b[2].x - b[0].x) * w2y) * bw;
+    const double vx = ((b[1].y - b[0].y) * w1x + (b[2].y - b[0].y) * w2x) * bh;
+    const double vy = ((b[1].y - b[0].y) * w1y + (b[2].y - b[0].y) * w2y) * bh;
+    // A triangle a fraction of a texel across, under which the brush runs thousands of texels
+    // a step: it takes no paint rather than overflow the fixed point.
+    constexpr double kSteepest = 1 << 20;
+    if (!(std::fabs(ux) < kSteepest && std::fabs(uy) < kSteepest && std::fabs(vx) < kSteepest &&
+          std::fabs(vy) < kSteepest)) {
+        return;
+    }
+
+    double left = std::min({t[0].x, t[1].x, t[2].x}), right = std::max({t[0].x, t[1].x, t[2].x});
+    double bottom = std::min({t[0].y, t[1].y, t[2].y}), top = std::max({t[0].y, t[1].y, t[2].y});
+    NarrowToStamp(t[0], b[0], ux, uy, vx, vy, bw, bh, left, right, bottom, top);
+    const int y0 = static_cast<int>(std::max(0.0, std::floor(bottom) - 1));
+    const int y1 = static_cast<int>(std::min(canvas.height() - 1.0, std::ceil(top) + 1));
+    const int64_t x0 = static_cast<int64_t>(std::max(0.0, std::floor(left) - 1));
+    const int64_t x1 = static_cast<int64_t>(std::min(canvas.width() - 1.0, std::ceil(right) + 1));
+    if (y0 > y1 || x0 > x1) {
+        return;
+    }
+
+    // Everything below counts columns from x0 and rows from y0.
+    std::array<RowTest, 7> tests;
+    size_t count = 0;
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+    }
+    for (int e = 0; e < 3; ++e) {
+        int i = order[e], j = order[(e + 1) % 3];
+        const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+        // Of the two triangles sharing an edge (walked in opposite directions), the one walking
+        // it upwards, or leftwards when it is level, owns the texels on it.
+        const bool owns = dy > 0 || (dy == 0 && dx < 0);
+        // dx * (py - Yi) - dy * (px - Xi) >= 0 (> 0 off its own edges), px = 256 x + 128.
+        const int64_t py = int64_t{y0} * 256 + 128, px = x0 * 256 + 128;
+        tests[count++] = {-dy * 256, dx * (py - Y[i]) - dy * (px - X[i]), dx * 256, owns ? 0 : 1};
+    }
+    // Brush coordinates in 16.16 fixed point: su = su0 + dsu * x + dsuRow * y, the same for v.
+    const double cx = x0 + 0.5 - t[0].x, cy = y0 + 0.5 - t[0].y;
+    const int64_t su0 = RoundToInt((b[0].x * bw + ux * cx + uy * cy) * kBrushOne);
+    const int64_t sv0 = RoundToInt((b[0].y * bh + vx * cx + vy * cy) * kBrushOne);
+    const int64_t dsu = RoundToInt(ux * kBrushOne), dsuRow = RoundToInt(uy * kBrushOne);
+    const int64_t dsv = RoundToInt(vx * kBrushOne), dsvRow = RoundToInt(vy * kBrushOne);
+    const int64_t uEnd = static_cast<int64_t>(p.brush.width) << kBrushShift;
+    const int64_t vEnd = static_cast<int64_t>(p.brush.height) << kBrushShift;
+    tests[count++] = {dsu, su0, dsuRow, 0};              // su >= 0
+    tests[count++] = {-dsu, uEnd - 1 - su0, -dsuRow, 0}; // su < uEnd
+    tests[count++] = {dsv, sv0, dsvRow, 0};              // sv >= 0
+    tests[count++] = {-dsv, vEnd - 1 - sv0, -dsvRow, 0}; // sv < vEnd
+
+    // A test that does not depend on x (a = 0) limits the rows: M + db * k >= 0 for row y0 + k.
+    int64_t firstRow = y0, lastRow = y1;
+    for (const RowTest& test : tests) {
+        if (test.a != 0) {
             continue;
         }
-        float su = (u + ux * (xa - x0)) * bw, sv = (v + vx * (xa - x0)) * bh;
-        float dsu = ux * bw, dsv = vx * bh;
-        size_t index = (static_cast<size_t>(y) * width + xa) * 4;
-        for (int x = xa; x <= xb; ++x, index += 4, su += dsu, sv += dsv) {
-            int bx = std::clamp(static_cast<int>(su), 0, bw - 1);
-            int by = std::clamp(static_cast<int>(sv), 0, bh - 1);
-            BlendTexel(pixels + index, brushPixels + (static_cast<size_t>(by) * bw + bx) * 4,
-                       blend.original + index, blend);
+        const int64_t m = test.b - test.least;
+        if (test.db == 0) {
+            lastRow = m < 0 ? firstRow - 1 : lastRow;
+        } else if (test.db > 0) {
+            firstRow = std::max(firstRow, y0 - FloorDiv(m, test.db));
+        } else {
+            lastRow = std::min(lastRow, y0 + FloorDiv(m, -test.db));
+        }
+    }
+    if (firstRow > lastRow) {
+        return;
+    }
+    // The others bound x from below or above, followed row by row from the first row.
+    std::array<RowBound, 7> lower, upper;
+    size_t lowers = 0, uppers = 0;
+    const int64_t skipped = firstRow - y0;
+    for (RowTest test : tests) {
+        test.b += test.db * skipped;
+        if (test.a > 0) {
+            lower[lowers++] = RowBound(test);
+        } else if (test.a < 0) {
+            upper[uppers++] = RowBound(test);
+        }
+    }
+    int64_t suRow = su0 + dsuRow * skipped, svRow = sv0 + dsvRow * skipped;
+    for (int64_t y = firstRow; y <= lastRow; ++y, suRow += dsuRow, svRow += dsvRow) {
+        int64_t from = 0, to = x1 - x0;
+        for (size_t k = 0; k < lowers; ++k) {
+            from = std::max(from, lower[k].lowest());
+            lower[k].NextRow();
+        }
+        for (size_t k = 0; k < uppers; ++k) {
+            to = std::min(to, upper[k].highest());
+            upper[k].NextRow();
+        }
+        if (from <= to) {
+            PaintSpan(p, static_cast<int>(y), static_cast<int>(x0 + from),
+                      static_cast<int>(x0 + to), suRow + dsu * from, svRow + dsv * from, dsu, dsv);
         }
     }
 }
@@ -186,7 +501,9 @@ void RasterTriangle(Texture& canvas, const Texture& brush, const Vec2 t[3], cons
 bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quaternion& rotation,
            const Texture& stamp, const DecalOptions& options) {
     const Mesh* mesh = target.mesh.get();
-    if (!mesh || mesh->uv.size() != mesh->vertices.size() || stamp.width() <= 0) {
+    // Brush coordinates run in 16.16 fixed point: a brush is at most 16384 texels a side.
+    if (!mesh || mesh->uv.size() != mesh->vertices.size() || stamp.width() <= 0 ||
+        stamp.height() <= 0 || stamp.width() > 16384 || stamp.height() > 16384) {
         return false;
     }
     Surface* surface = PrepareSurface(target);
@@ -205,10 +522,10 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
     Color color = options.color.value_or(Color::white());
     float strength = alpha * (mode == Mode::Paint ? Mathf::Clamp01(color.a) : 1.0f);
     auto fixed = [](float f) { return static_cast<int>(std::lround(Mathf::Clamp01(f) * 256)); };
-    Blend blend{mode,
-                fixed(strength),
-                {fixed(color.r), fixed(color.g), fixed(color.b)},
-                surface->original.data()};
+    const int paint[3] = {fixed(color.r), fixed(color.g), fixed(color.b)};
+    static thread_local RowScratch scratch;
+    Painting painting{*canvas, Prepare(stamp, mode, fixed(strength), paint), mode,
+                      surface->original.data(), scratch};
 
     const Transform& frame = target.transform();
     std::vector<Vector3> world(mesh->vertices.size());
@@ -216,6 +533,14 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
         world[i] = frame.TransformPoint(mesh->vertices[i]);
     }
     const float w = static_cast<float>(canvas->width()), h = static_cast<float>(canvas->height());
+    // The faces under the stamp, and how far ahead of it each begins.
+    struct Candidate {
+        size_t first;
+        float depth;
+    };
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    float nearest = std::numeric_limits<float>::max();
     for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
         const int idx[3] = {mesh->triangles[i], mesh->triangles[i + 1], mesh->triangles[i + 2]};
         const Vector3 &a = world[idx[0]], &bb = world[idx[1]], &c = world[idx[2]];
@@ -224,14 +549,14 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
         if (Vector3::Dot(normal, s.forward) >= 0) {
             continue;
         }
-        Vec2 onStamp[3], texel[3];
+        Vec2 onStamp[3];
+        float depth = std::numeric_limits<float>::max();
         bool anyIn = false;
         for (int k = 0; k < 3; ++k) {
-            if (Vector3::Dot(world[idx[k]] - position, s.forward) > 0) {
-                anyIn = true;
-            }
+            float ahead = Vector3::Dot(world[idx[k]] - position, s.forward);
+            anyIn = anyIn || ahead > 0;
+            depth = std::min(depth, std::max(ahead, 0.0f));
             onStamp[k] = OnStamp(s, world[idx[k]]);
-            texel[k] = {mesh->uv[idx[k]].x * w, mesh->uv[idx[k]].y * h};
         }
         auto allBeyond = [&](auto outside) {
             return outside(onStamp[0]) && outside(onStamp[1]) && outside(onStamp[2]);
@@ -242,9 +567,29 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
             allBeyond([](Vec2 p) { return p.y >= 1; })) {
             continue;
         }
-        RasterTriangle(*canvas, stamp, texel, onStamp, blend);
+        candidates.push_back({i, depth});
+        nearest = std::min(nearest, depth);
     }
-    canvas->Apply();
+    // Paint lands on the surface the stamp meets first, not on faces further on that happen to
+    // face it too (the inside of a car's far door, seen through its windows): only faces within
+    // one stamp width behind the nearest take it.
+    const float reach = nearest + 2 * s.halfSize;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.depth > reach) {
+            continue;
+        }
+        Vec2 onStamp[3], texel[3];
+        for (int k = 0; k < 3; ++k) {
+            const int index = mesh->triangles[candidate.first + k];
+            onStamp[k] = OnStamp(s, world[index]);
+            texel[k] = {mesh->uv[index].x * w, mesh->uv[index].y * h};
+        }
+        RasterTriangle(painting, texel, onStamp);
+    }
+    if (painting.maxX >= 0) {
+        canvas->Apply({painting.minX, painting.minY, painting.maxX - painting.minX + 1,
+                       painting.maxY - painting.minY + 1});
+    }
     return true;
 }
 

@@ -18,13 +18,14 @@ struct DecalOptions {
 };
 
 // Paints on a model's own texture, on the CPU, in the model's texture space: a stamp texture is
-// projected along the stamp's forward axis onto the faces of the model that face it, and the
-// texels under it are blended towards the stamp's colour (create) or back towards the model's
-// original texture (restore).
+// projected along the stamp's forward axis onto the faces of the model that face it (the
+// surface it meets first, to a depth of one stamp width), and the texels under it are blended
+// towards the stamp's colour (create) or back towards the model's original texture (restore).
 //
 // The first stamp on a renderer gives it its own material and a painted copy of the main
-// texture (a white one when it had none), so painting changes this model only. The renderer
-// uploads the copy again after each stamp (its version grows).
+// texture (a white one when it had none), so painting changes this model only. Each stamp
+// marks the rectangle of texels it changed (Texture::Apply(region)), which is all the renderer
+// uploads again.
 class DecalPainter {
 public:
     static bool CreateStamp(MeshRenderer& target, const Vector3& position,

@@ -52,8 +52,13 @@ const std::shared_ptr<Material>& DefaultMaterial() {
     return material;
 }
 
+// Light-giving see-through surfaces (force fields, glows): drawn last, adding their light.
+bool IsAdditive(const Material& m) {
+    return m.shader.find("Additive") != std::string::npos;
+}
+
 bool IsTransparent(const Material& m) {
-    return m.shader.find("Transparent") != std::string::npos ||
+    return IsAdditive(m) || m.shader.find("Transparent") != std::string::npos ||
            m.shader.find("Fade") != std::string::npos ||
            (m.HasProperty("_Color") && m.color().a < 0.999f);
 }
@@ -124,7 +129,8 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error)) {
+        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error) ||
+        !particles_.Init(error)) {
         return false;
     }
     // Core profile draws need a vertex array even when the vertices come from gl_VertexID.
@@ -381,9 +387,20 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glUniform1i(lit_.Uniform("uOpaque"), 0);
-        DrawBatches(blended);
+        auto glowing = std::stable_partition(blended.begin(), blended.end(), [](const Batch& b) {
+            return !IsAdditive(*b.material);
+        });
+        DrawBatches({blended.begin(), glowing});
+        // Glowing volumes add their light, so their order does not matter: both sides draw,
+        // the far one showing through the near one and the volume still seen from inside.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        glDisable(GL_CULL_FACE);
+        DrawBatches({glowing, blended.end()});
+        glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        counters_.drawCalls +=
+            particles_.Draw(*view.camera, view.viewProj, view.frustum, targets_.height());
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/FrameTargets.h"
+#include "platform/desktop/ParticleRenderer.h"
 #include "platform/desktop/ShaderProgram.h"
 #include "platform/desktop/ShadowMap.h"
 #include "platform/physics/Bounds.h"
@@ -119,6 +120,7 @@ private:
     unsigned instanceBuffer_ = 0;
     FrameTargets targets_;
     ShadowMap shadows_;
+    ParticleRenderer particles_;
     bool shadowsDrawn_ = false;
     int shadowTaps_ = 0; // 0 none, 1 hard, 4 soft
     bool blurPrimed_ = false;

@@ -28,10 +28,38 @@ unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
         glGenTextures(1, &entry.name);
     }
     if (entry.version != texture->version()) {
-        Upload(*texture, entry.name);
-        entry.version = texture->version();
+        Refresh(*texture, entry);
     }
     return entry.name;
+}
+
+void TextureCache::Refresh(Texture& texture, Entry& entry) {
+    TextureRegion changed = texture.ChangedSince(entry.version);
+    bool sameSize = entry.width == texture.width() && entry.height == texture.height();
+    if (sameSize && !changed.empty() && changed != texture.Whole()) {
+        UploadRegion(texture, entry.name, changed);
+    } else {
+        Upload(texture, entry.name);
+    }
+    texture.ChangesTaken();
+    entry.version = texture.version();
+    entry.width = texture.width();
+    entry.height = texture.height();
+}
+
+// A stamp changes a few thousand texels of a large picture: sending only their rectangle keeps
+// painting smooth where a whole upload a frame would not.
+void TextureCache::UploadRegion(const Texture& texture, unsigned name,
+                                const TextureRegion& region) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.width());
+    const uint8_t* first =
+        texture.pixels().data() + (static_cast<size_t>(region.y) * texture.width() + region.x) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, region.x, region.y, region.width, region.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void TextureCache::Upload(const Texture& texture, unsigned name) {

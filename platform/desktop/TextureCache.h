@@ -7,9 +7,11 @@
 namespace cd {
 
 class Texture;
+struct TextureRegion;
 
 // GPU copies of the game's textures, uploaded on first use and again when the picture's
-// version changes (Texture::Apply). Copies of textures the game has let go are released.
+// version changes (Texture::Apply). A change the texture says is partial (painting) sends only
+// the changed rectangle. Copies of textures the game has let go are released.
 class TextureCache {
 public:
     TextureCache() = default;
@@ -30,8 +32,12 @@ private:
         std::weak_ptr<Texture> source;
         unsigned name = 0;
         uint32_t version = 0;
+        int width = 0;
+        int height = 0;
     };
     static void Upload(const Texture& texture, unsigned name);
+    static void UploadRegion(const Texture& texture, unsigned name, const TextureRegion& region);
+    static void Refresh(Texture& texture, Entry& entry);
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned white_ = 0;

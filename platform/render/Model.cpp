@@ -701,6 +701,10 @@ private:
                 return "node \"" + node.name + "\" names missing mesh " + std::to_string(n.mesh);
             }
             node.mesh = n.mesh;
+            if (n.extras.IsObject() && n.extras.Has("castShadows") &&
+                n.extras.Get("castShadows").IsBool()) {
+                node.castShadows = n.extras.Get("castShadows").Get<bool>();
+            }
             for (int child : n.children) {
                 if (child < 0 || static_cast<size_t>(child) >= gltf_.nodes.size()) {
                     return "node \"" + node.name + "\" names missing child node " +

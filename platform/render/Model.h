@@ -59,6 +59,9 @@ public:
         Quaternion rotation;
         Vector3 scale = Vector3::one();
         int mesh = -1; // index into meshes, -1 for an empty node (a pivot)
+        // False when the node's extras say "castShadows": false (a part inside a shape that
+        // casts the shadow already: a car's glass, doors and interior).
+        bool castShadows = true;
         std::vector<int> children;
     };
 

@@ -23,6 +23,7 @@ void Dress(const Model& model, const Model::Node& node, GameObject& object) {
         auto* renderer = object.AddComponent<MeshRenderer>();
         renderer->mesh = part.mesh;
         renderer->sharedMaterials = {part.material};
+        renderer->castShadows = node.castShadows;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +59,62 @@ std::optional<Decoded> DecodeBytes(std::span<const uint8_t> bytes, std::string& 
 }
 
 } // namespace
+
+TextureRegion TextureRegion::Union(const TextureRegion& other) const {
+    if (other.empty()) {
+        return *this;
+    }
+    if (empty()) {
+        return other;
+    }
+    int x0 = std::min(x, other.x), y0 = std::min(y, other.y);
+    int x1 = std::max(x + width, other.x + other.width);
+    int y1 = std::max(y + height, other.y + other.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TextureRegion TextureRegion::ClippedTo(int pictureWidth, int pictureHeight) const {
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + width, pictureWidth), y1 = std::min(y + height, pictureHeight);
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+uint64_t Texture::NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
+void Texture::Apply() {
+    changed_ = Whole();
+    ++version_;
+}
+
+void Texture::Apply(const TextureRegion& changed) {
+    TextureRegion clipped = changed.ClippedTo(width_, height_);
+    if (clipped.empty()) {
+        return;
+    }
+    changed_ = changed_.Union(clipped);
+    ++version_;
+}
+
+TextureRegion Texture::ChangedSince(uint32_t version) const {
+    if (version == version_) {
+        return {};
+    }
+    if (version == changedFrom_) {
+        return changed_;
+    }
+    return Whole();
+}
+
+void Texture::ChangesTaken() {
+    changedFrom_ = version_;
+    changed_ = {};
+}
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill) {
     auto texture = std::make_shared<Texture>();

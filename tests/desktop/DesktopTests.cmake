@@ -84,6 +84,17 @@ add_test(NAME desktop/quality_window
 set_tests_properties(desktop/quality_window PROPERTIES
   LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
+# The zero-gravity zone's field brightens the street ahead of the car (in the middle of the
+# picture), and the finish's fireworks the upper half of the cinematic camera's view.
+add_test(NAME desktop/effects_window
+  COMMAND sh -c "\"$1\" \"$2\" \"$3\" \"$4\" && cd \"$4\" && \"$5\" brighter zero_gravity_on.png zero_gravity_off.png 560 90 160 180 60 && \"$5\" brighter fireworks_on.png fireworks_off.png 0 0 1280 360 5"
+    sh ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
+    ${CMAKE_CURRENT_LIST_DIR}/effects_window.scn ${CMAKE_BINARY_DIR}/window-tests
+    $<TARGET_FILE:citydrive-shotcheck>)
+# The city loads slowly under the sanitizers: more time than the test ground's tests.
+set_tests_properties(desktop/effects_window PROPERTIES
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+
 # The installed layout and the .deb, each run from a fresh root outside the source tree.
 foreach(kind install deb)
   add_test(NAME package/${kind}

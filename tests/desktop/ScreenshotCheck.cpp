@@ -6,7 +6,12 @@
 //   citydrive-shotcheck differ A B PERCENT     at least PERCENT % of the picture differs between
 //                                               the two in 16x16 blocks' mean brightness (so
 //                                               smoothed edges alone do not count)
+//   citydrive-shotcheck brighter ON OFF X Y W H PERCENT
+//                                               at least PERCENT % of the 16x16 blocks inside
+//                                               the region are brighter in ON than in OFF (an
+//                                               effect drawn there: glow, sparks)
 // Exit code 0 when every check holds, 1 otherwise, with the reason on standard error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -139,6 +144,39 @@ bool CheckDiffer(const char* first, const char* second, double percent) {
     return true;
 }
 
+bool CheckBrighter(const char* on, const char* off, int x, int y, int w, int h, double percent) {
+    Picture a, b;
+    if (!Load(on, a) || !Load(off, b)) {
+        return false;
+    }
+    if (a.width != b.width || a.height != b.height) {
+        std::fprintf(stderr, "%s and %s differ in size\n", on, off);
+        return false;
+    }
+    constexpr int kBlock = 16;
+    int bx = 0, by = 0;
+    std::vector<int> ma = BlockMeans(a, bx, by), mb = BlockMeans(b, bx, by);
+    int inside = 0, brighter = 0;
+    for (int row = y / kBlock; row < std::min(by, (y + h) / kBlock); ++row) {
+        for (int col = x / kBlock; col < std::min(bx, (x + w) / kBlock); ++col) {
+            const size_t i = static_cast<size_t>(row) * bx + col;
+            ++inside;
+            brighter += ma[i] - mb[i] > 12;
+        }
+    }
+    double share = inside ? 100.0 * brighter / inside : 0;
+    if (share < percent) {
+        std::fprintf(stderr,
+                     "the region %d,%d %dx%d of %s is brighter than in %s in %.1f%% of its "
+                     "blocks, less than %.1f%%\n",
+                     x, y, w, h, on, off, share, percent);
+        return false;
+    }
+    std::printf("the region %d,%d %dx%d of %s is brighter than in %s in %.1f%% of its blocks\n", x,
+                y, w, h, on, off, share);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,8 +197,15 @@ int main(int argc, char** argv) {
     if (mode == "differ" && argc == 5) {
         return CheckDiffer(argv[2], argv[3], std::atof(argv[4])) ? 0 : 1;
     }
+    if (mode == "brighter" && argc == 9) {
+        return CheckBrighter(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                             std::atoi(argv[6]), std::atoi(argv[7]), std::atof(argv[8]))
+                   ? 0
+                   : 1;
+    }
     std::fprintf(stderr,
-                 "usage: %s drawn FILE... | tint BEFORE AFTER X Y W H | differ A B PERCENT\n",
+                 "usage: %s drawn FILE... | tint BEFORE AFTER X Y W H | differ A B PERCENT | "
+                 "brighter ON OFF X Y W H PERCENT\n",
                  argv[0]);
     return 2;
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "garage/BrushPaint.h"
 #include "garage/DragMouseOrbitAutomated.h"
 #include "garage/Upgrades.h"
 #include "garage/VehicleSelection.h"
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Text.h"
+#include "tests/TempDir.h"
 
 namespace cd {
 namespace {
@@ -100,6 +106,129 @@ TEST(Upgrades, AShortPriceListSellsOnlyThePricedLevels) {
         upgrades->ApplyUpgrades(0);
         EXPECT_EQ(Prefs::GetInt("VanEngineLevel"), 1);
         EXPECT_EQ(Prefs::GetInt("TotalCash"), 900);
+    }
+    Prefs::Install(nullptr);
+}
+
+// The garage scene with one car's template missing and another's model (an asset folder of its
+// own: the real assets, a copy of the scene naming a template that does not exist, and a
+// template naming a model that does not exist).
+struct GarageWithAMissingCar {
+    static constexpr int kMissing = 3;
+    static constexpr int kNoModel = 5;
+    test::TempDir folder{"cd-garage"};
+    std::filesystem::path previousRoot = AssetDatabase::Root();
+
+    GarageWithAMissingCar() {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(previousRoot)) {
+            auto name = entry.path().filename();
+            if (name != "scenes" && name != "templates") {
+                fs::create_directory_symlink(fs::absolute(entry.path()), folder.path() / name);
+            }
+        }
+        // The real templates, and one whose model file does not exist.
+        fs::create_directories(folder.path() / "templates");
+        for (const auto& entry : fs::directory_iterator(previousRoot / "templates")) {
+            fs::create_symlink(fs::absolute(entry.path()),
+                               folder.path() / "templates" / entry.path().filename());
+        }
+        auto car = AssetDatabase::ReadText(previousRoot / "templates" / "Garage5Coupe.json");
+        Json noModel = Json::parse(*car);
+        noModel["model"] = "cars/NoSuchModel";
+        std::ofstream(folder.path() / "templates" / "GarageNoModel.json") << noModel.dump();
+        fs::create_directories(folder.path() / "scenes");
+        auto text = AssetDatabase::ReadText(previousRoot / "scenes" / "Garage_SingleCar.json");
+        Json scene = Json::parse(*text);
+        ReplaceCar(scene);
+        std::ofstream(folder.path() / "scenes" / "Garage_SingleCar.json") << scene.dump();
+        AssetDatabase::Clear();
+        AssetDatabase::SetRoot(folder.path());
+    }
+    ~GarageWithAMissingCar() {
+        AssetDatabase::Clear();
+        AssetDatabase::SetRoot(previousRoot);
+    }
+    static void ReplaceCar(Json& node) {
+        if (node.is_object()) {
+            if (node.contains("Cars") && node["Cars"].is_array()) {
+                node["Cars"][kMissing] = "GarageNoSuchCar";
+                node["Cars"][kNoModel] = "GarageNoModel";
+            }
+            for (auto& [key, value] : node.items()) {
+                ReplaceCar(value);
+            }
+        } else if (node.is_array()) {
+            for (auto& value : node) {
+                ReplaceCar(value);
+            }
+        }
+    }
+};
+
+// A car template missing from the shop's list: the scene still loads, the error names the
+// template, the entry shows as unavailable (nothing to buy or select, nothing stored or
+// debited), and the cars around it are shown, bought and selected as before.
+TEST(VehicleSelection, AMissingCarTemplateLeavesTheRestOfTheShopWorking) {
+    auto store = Store::OpenInMemory();
+    Prefs::Install(store.get());
+    LogRecorder log;
+    {
+        GarageWithAMissingCar assets;
+        Runtime rt;
+        ASSERT_TRUE(rt.LoadSceneNow("Garage_SingleCar"));
+        rt.Frame(1.0 / 60);
+        rt.Frame(1.0 / 60);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"GarageNoSuchCar\""));
+        VehicleSelection* shop = VehicleSelection::instance;
+        ASSERT_NE(shop, nullptr);
+        ASSERT_EQ(shop->CarCount(), 10) << "the entry is kept: indices are shared with the city";
+        Prefs::SetInt("TotalCash", 1000000);
+        Prefs::SetInt("SelectedVehicle", 7);
+        while (shop->carindex < GarageWithAMissingCar::kMissing) {
+            ASSERT_NE(shop->TempCar.get(), nullptr) << "car " << shop->carindex;
+            shop->RightBtnFun();
+            rt.Frame(1.0 / 60);
+        }
+        EXPECT_EQ(shop->TempCar.get(), nullptr);
+        EXPECT_EQ(shop->StatusText->text, "Status: Unavailable");
+        EXPECT_FALSE(shop->buyBtn->activeSelf());
+        EXPECT_FALSE(shop->selectbtn->activeSelf());
+        shop->BuyBtn();
+        shop->SelectBtn();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(Prefs::GetInt("TotalCash"), 1000000);
+        EXPECT_EQ(Prefs::GetInt("Car3"), 0);
+        EXPECT_EQ(Prefs::GetInt("SelectedVehicle"), 7);
+        EXPECT_EQ(shop->StatusText->text, "Status: Unavailable") << "still, a frame later";
+
+        shop->RightBtnFun();
+        rt.Frame(1.0 / 60);
+        ASSERT_NE(shop->TempCar.get(), nullptr) << "the next car is shown";
+        shop->BuyBtn();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(Prefs::GetInt("Car4"), 1);
+        EXPECT_EQ(shop->StatusText->text, "Status: OWNED");
+        // A template whose model is missing is unavailable once it fails to be made.
+        shop->RightBtnFun();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(shop->carindex, GarageWithAMissingCar::kNoModel);
+        EXPECT_EQ(shop->TempCar.get(), nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"GarageNoModel\" cannot be made"));
+        EXPECT_EQ(shop->StatusText->text, "Status: Unavailable");
+        shop->BuyBtn();
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(Prefs::GetInt("Car5"), 0);
+        EXPECT_EQ(Prefs::GetInt("TotalCash"), 1000000 - 20000) << "only car 4 was paid for";
+        shop->RightBtnFun();
+        rt.Frame(1.0 / 60);
+        EXPECT_NE(shop->TempCar.get(), nullptr);
+        for (int i = 0; i < 4; ++i) {
+            shop->LeftBtnFun();
+        }
+        rt.Frame(1.0 / 60);
+        EXPECT_EQ(shop->carindex, 2);
+        EXPECT_NE(shop->TempCar.get(), nullptr) << "and back past both";
     }
     Prefs::Install(nullptr);
 }

@@ -254,6 +254,42 @@ TEST_F(ModelTest, InstancesShareTheModelsMeshesAndMaterials) {
     EXPECT_NE(a[0]->sharedMaterials[0], a[1]->sharedMaterials[0]);
 }
 
+// A node's extras can keep its surfaces out of the sun's shadow; anything else there (another
+// key, a value that is not a yes or no) leaves the default, casting.
+TEST_F(ModelTest, NodeExtrasDecideWhetherItsRenderersCastShadows) {
+    struct Case {
+        const char* what;
+        Json extras;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"no extras", nullptr, true},
+        {"castShadows false", {{"castShadows", false}}, false},
+        {"castShadows true", {{"castShadows", true}}, true},
+        {"castShadows not a bool", {{"castShadows", "no"}}, true},
+        {"other keys only", {{"note", 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = HingedCar();
+        if (!c.extras.is_null()) {
+            g.doc["nodes"][2]["extras"] = c.extras;
+        }
+        Write("models/cars/Shadowed.glb", g.Bytes());
+        AssetDatabase::Clear();
+        WriteText("scenes/Shadow.json",
+                  R"({"objects": [{"name": "Car", "model": "cars/Shadowed"}]})");
+        Runtime rt;
+        ASSERT_TRUE(rt.LoadSceneNow("Shadow"));
+        auto door = rt.FindByPath("/Car/Body/Door_FL")->GetComponents<MeshRenderer>();
+        ASSERT_EQ(door.size(), 1u);
+        EXPECT_EQ(door[0]->castShadows, c.casts);
+        for (MeshRenderer* body : rt.FindByPath("/Car/Body")->GetComponents<MeshRenderer>()) {
+            EXPECT_TRUE(body->castShadows);
+        }
+    }
+}
+
 using Edit = std::function<void(Glb&)>;
 struct BadCase {
     const char* what;
