@@ -513,7 +513,17 @@ void DesktopApp::SyncScreen() {
 
 void DesktopApp::DrawFrame() {
     int width = window_.PixelWidth(), height = window_.PixelHeight();
-    renderer_->Render(width, height);
+    // A full-screen advertisement covers the whole window: the world and the widgets behind
+    // it are not drawn while the game waits for it.
+    bool covered = AdScreen::Showing();
+    if (covered) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        renderer_->Render(width, height);
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The window's real size, not SDL's idea of it (they differ after a full-screen switch
@@ -525,7 +535,9 @@ void DesktopApp::DrawFrame() {
     ImGui::NewFrame();
     ImDrawList& widgets = *ImGui::GetBackgroundDrawList();
     int firstVertex = widgets.VtxBuffer.Size;
-    painter_->Paint(widgets, width, height);
+    if (!covered) {
+        painter_->Paint(widgets, width, height);
+    }
     // The painter works in drawable pixels; ImGui lays out in window units on dense screens.
     if (ratio != 1.0f) {
         for (int i = firstVertex; i < widgets.VtxBuffer.Size; ++i) {
