@@ -459,9 +459,21 @@ void DesktopApp::SyncScreen() {
     Screen::SetDpi(window_.Dpi());
 }
 
+void DesktopApp::ClearWindow(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void DesktopApp::DrawFrame() {
     int width = window_.PixelWidth(), height = window_.PixelHeight();
-    renderer_->Render(width, height);
+    // A full-screen advertisement is opaque: the world behind it would be drawn for nothing.
+    if (AdScreen::Showing()) {
+        ClearWindow(width, height);
+    } else {
+        renderer_->Render(width, height);
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();

@@ -81,6 +81,7 @@ private:
     void WatchRuntime();
     void SyncScreen();
     void DrawFrame();
+    static void ClearWindow(int width, int height);
     void SaveRequestedScreenshot();
     void InitImGui();
     void InstallServices();
