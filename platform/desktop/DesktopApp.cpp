@@ -85,6 +85,7 @@ DesktopApp::~DesktopApp() {
     Application::SetUrlOpener(nullptr);
     NativeShare::SetShareSheet(nullptr);
     if (imgui_) {
+        fontTexture_.Destroy();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
@@ -131,10 +132,16 @@ void DesktopApp::InitImGui() {
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     ImGui_ImplOpenGL3_CreateDeviceObjects();
+    // Our one-channel copy replaces the backend's four-channel one.
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    fontTexture_.Create(*io.Fonts);
     Log::Info("Fonts baked into a " + std::to_string(io.Fonts->TexWidth) + "x" +
               std::to_string(io.Fonts->TexHeight) + " atlas");
     // The atlas lives on the GPU from here; its CPU copies would only take memory.
     io.Fonts->ClearTexData();
+    // Nothing re-bakes the atlas, so the faces it was baked from can go too.
+    io.Fonts->ClearInputData();
+    fonts_.ReleaseFaces();
     imgui_ = true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DevOverlay.h"
 #include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/FontTexture.h"
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/FrameStats.h"
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<MeshCache> meshes_;
     FontLibrary fonts_;
+    FontTexture fontTexture_;
     AdScreen adScreen_{fonts_};
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiPainter> painter_;
