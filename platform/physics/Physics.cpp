@@ -164,17 +164,42 @@ struct SphereQuery : btBroadphaseAabbCallback {
     SphereQuery(BulletScene& scene, btCollisionObject& probe, const btVector3& centre,
                 btScalar radius, int mask, bool triggers)
         : scene(scene), probe(probe), centre(centre), radius(radius), mask(mask),
-          triggers(triggers), exact(scene, probe, mask, triggers) {}
+          includeTriggers(triggers), exact(scene, probe, mask, triggers) {}
 
+    // A city-wide sphere holds thousands of objects: those off the mask are passed on the
+    // proxy's own layer, without reading the object. Bodies whose colliders sit on other
+    // layers than their own are visited by TestMixedBodies instead.
     bool process(const btBroadphaseProxy* proxy) override {
-        if (!QueryMayHit(proxy, mask, triggers)) {
+        if ((proxy->m_collisionFilterGroup & mask) == 0) {
             return true;
         }
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!TestSimply(*object)) {
-            scene.world().contactPairTest(&probe, object, exact);
-        }
+        Test(*static_cast<btCollisionObject*>(proxy->m_clientObject));
         return true;
+    }
+
+    void TestMixedBodies(const btVector3& min, const btVector3& max) {
+        for (const auto& body : scene.bodies()) {
+            const btBroadphaseProxy* proxy = body->body->getBroadphaseHandle();
+            if (!body->inWorld || !proxy || (proxy->m_collisionFilterGroup & mask) != 0 ||
+                !TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                continue;
+            }
+            const bool reachesMask =
+                std::any_of(body->solids.begin(), body->solids.end(),
+                            [&](const ColliderRecord* record) { return OnMask(*record, mask); });
+            if (reachesMask) {
+                Test(*body->body);
+            }
+        }
+    }
+
+    void Test(btCollisionObject& object) {
+        if (!includeTriggers && !object.hasContactResponse()) {
+            return;
+        }
+        if (!TestSimply(object)) {
+            scene.world().contactPairTest(&probe, &object, exact);
+        }
     }
 
     // False when a child's shape is not one answered here (nothing has been added then).
@@ -221,7 +246,7 @@ struct SphereQuery : btBroadphaseAabbCallback {
     btVector3 centre;
     btScalar radius;
     int mask;
-    bool triggers;
+    bool includeTriggers;
     Overlaps exact; // gathers every result, the simple ones too
 };
 
@@ -320,6 +345,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     SphereQuery query(scene, probe, centre, radius, layerMask, includeTriggers);
     const btVector3 reach(radius, radius, radius);
     scene.world().getBroadphase()->aabbTest(centre - reach, centre + reach, query);
+    query.TestMixedBodies(centre - reach, centre + reach);
     auto& found = query.exact.found;
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
         return a->serial < b->serial;
