@@ -348,6 +348,7 @@ void BulletScene::Attach(ColliderRecord& record, BodyRecord* body) {
     }
     if (body) {
         body->triggers.push_back(&record);
+        body->triggersFollow = false;
         record.localToBody = LocalToBody(record);
     }
     CreateOwnObject(record);
@@ -530,6 +531,7 @@ void BulletScene::Rebuild(BodyRecord& body) {
     for (ColliderRecord* record : body.triggers) {
         record->localToBody = LocalToBody(*record);
     }
+    body.triggersFollow = false;
     body.usesCompound = body.solids.size() != 1 || !IsIdentity(body.solids[0]->localToBody);
     body.body->setCollisionShape(body.usesCompound ? compound.get()
                                                    : body.solids[0]->shape.shape.get());
@@ -674,8 +676,18 @@ void BulletScene::ApplyMoves(BodyRecord& body) {
     body.moveRotation.reset();
 }
 
+// Runs before and after every step and every query: a body that did not move since (parked,
+// asleep, kinematic and still) leaves its triggers where they are.
 void BulletScene::FollowBody(BodyRecord& body) {
+    if (body.triggers.empty()) {
+        return;
+    }
     const btTransform& pose = body.body->getWorldTransform();
+    if (body.triggersFollow && Same(pose, body.followedPose)) {
+        return;
+    }
+    body.followedPose = pose;
+    body.triggersFollow = true;
     for (ColliderRecord* record : body.triggers) {
         record->object->setWorldTransform(pose * record->localToBody);
     }
@@ -815,6 +827,7 @@ void BulletScene::PlaceCollider(ColliderRecord& record) {
         return;
     }
     record.localToBody = LocalToBody(record);
+    record.body->triggersFollow = false;
     if (record.childIndex < 0) {
         return; // a trigger: it follows the body before each step
     }

@@ -57,6 +57,7 @@ public:
         return record && record->inWorld && !record->solids.empty() ? record->body.get() : nullptr;
     }
     btDiscreteDynamicsWorld& world() { return *world_; }
+    const std::vector<std::unique_ptr<BodyRecord>>& bodies() const { return bodies_; }
     btOverlappingPairCache& pairCache() { return *broadphase_->getOverlappingPairCache(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/BulletScene.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -122,6 +123,133 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     std::vector<const ColliderRecord*> found;
 };
 
+// Whether a simple convex shape reaches into the sphere, counted as Bullet's contact test
+// counts it: the shape's core grown by its margin. Empty for shapes answered by Bullet.
+std::optional<bool> SphereReaches(const btCollisionShape& shape, const btTransform& pose,
+                                  const btVector3& centre, btScalar radius) {
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btVector3 local = pose.invXform(centre);
+        const btVector3& half = box.getHalfExtentsWithoutMargin();
+        btVector3 nearest = local;
+        nearest.setMax(-half);
+        nearest.setMin(half);
+        const btScalar reach = radius + box.getMargin();
+        return (local - nearest).length2() <= reach * reach;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar reach = radius + static_cast<const btSphereShape&>(shape).getRadius();
+        return pose.getOrigin().distance2(centre) <= reach * reach;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const int axis = capsule.getUpAxis();
+        const btVector3 local = pose.invXform(centre);
+        btVector3 nearest(0, 0, 0);
+        nearest[axis] = btClamped(local[axis], -capsule.getHalfHeight(), capsule.getHalfHeight());
+        const btScalar reach = radius + capsule.getRadius();
+        return (local - nearest).length2() <= reach * reach;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The sphere query without Bullet's contact generation: the broadphase finds the candidates
+// and the common shapes (a car's boxes, a walker's capsule) are tested right here, since making
+// and dropping a collision algorithm for every body in reach costs many times the test.
+// Other shapes (meshes, hulls) still go through Bullet's pair test.
+struct SphereQuery : btBroadphaseAabbCallback {
+    SphereQuery(BulletScene& scene, btCollisionObject& probe, const btVector3& centre,
+                btScalar radius, int mask, bool triggers)
+        : scene(scene), probe(probe), centre(centre), radius(radius), mask(mask),
+          includeTriggers(triggers), exact(scene, probe, mask, triggers) {}
+
+    // A city-wide sphere holds thousands of objects: those off the mask are passed on the
+    // proxy's own layer, without reading the object. Bodies whose colliders sit on other
+    // layers than their own are visited by TestMixedBodies instead.
+    bool process(const btBroadphaseProxy* proxy) override {
+        if ((proxy->m_collisionFilterGroup & mask) == 0) {
+            return true;
+        }
+        Test(*static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+
+    void TestMixedBodies(const btVector3& min, const btVector3& max) {
+        for (const auto& body : scene.bodies()) {
+            const btBroadphaseProxy* proxy = body->body->getBroadphaseHandle();
+            if (!body->inWorld || !proxy || (proxy->m_collisionFilterGroup & mask) != 0 ||
+                !TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                continue;
+            }
+            const bool reachesMask =
+                std::any_of(body->solids.begin(), body->solids.end(),
+                            [&](const ColliderRecord* record) { return OnMask(*record, mask); });
+            if (reachesMask) {
+                Test(*body->body);
+            }
+        }
+    }
+
+    void Test(btCollisionObject& object) {
+        if (!includeTriggers && !object.hasContactResponse()) {
+            return;
+        }
+        if (!TestSimply(object)) {
+            scene.world().contactPairTest(&probe, &object, exact);
+        }
+    }
+
+    // False when a child's shape is not one answered here (nothing has been added then).
+    bool TestSimply(const btCollisionObject& object) {
+        const btCollisionShape& shape = *object.getCollisionShape();
+        const btTransform& pose = object.getWorldTransform();
+        if (!shape.isCompound()) {
+            return Consider(object, -1, shape, pose);
+        }
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int children = compound.getNumChildShapes();
+        for (int i = 0; i < children; ++i) {
+            if (!SphereReachesKind(*compound.getChildShape(i))) {
+                return false;
+            }
+        }
+        for (int i = 0; i < children; ++i) {
+            Consider(object, i, *compound.getChildShape(i), pose * compound.getChildTransform(i));
+        }
+        return true;
+    }
+
+    static bool SphereReachesKind(const btCollisionShape& shape) {
+        const int type = shape.getShapeType();
+        return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+               type == CAPSULE_SHAPE_PROXYTYPE;
+    }
+
+    bool Consider(const btCollisionObject& object, int child, const btCollisionShape& shape,
+                  const btTransform& pose) {
+        if (!SphereReachesKind(shape)) {
+            return false;
+        }
+        const ColliderRecord* record = scene.Resolve(&object, child);
+        // The layer first: it is cheaper than the geometry and rules out most of a crowd.
+        if (record && OnMask(*record, mask) && *SphereReaches(shape, pose, centre, radius)) {
+            exact.found.push_back(record);
+        }
+        return true;
+    }
+
+    BulletScene& scene;
+    btCollisionObject& probe;
+    btVector3 centre;
+    btScalar radius;
+    int mask;
+    bool includeTriggers;
+    Overlaps exact; // gathers every result, the simple ones too
+};
+
 bool SweepSphere(BulletScene& scene, const Vector3& origin, float radius, const Vector3& direction,
                  float maxDistance, RaycastHit& hit, int layerMask, bool includeTriggers) {
     const Vector3 dir = direction.Normalized();
@@ -213,9 +341,12 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    Overlaps overlaps(scene, probe, layerMask, includeTriggers);
-    scene.world().contactTest(&probe, overlaps);
-    auto& found = overlaps.found;
+    const btVector3 centre = ToBt(center);
+    SphereQuery query(scene, probe, centre, radius, layerMask, includeTriggers);
+    const btVector3 reach(radius, radius, radius);
+    scene.world().getBroadphase()->aabbTest(centre - reach, centre + reach, query);
+    query.TestMixedBodies(centre - reach, centre + reach);
+    auto& found = query.exact.found;
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
         return a->serial < b->serial;
     });

@@ -96,6 +96,9 @@ struct BodyRecord {
     // that did not turn in the step is written back without converting its basis again.
     btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
     Quaternion writtenRotation = Quaternion::identity();
+    // The pose its triggers were last moved to; false while one of them needs placing anew.
+    btTransform followedPose;
+    bool triggersFollow = false;
     // Velocities and centre as the step began: a hit's speed is the speed before it.
     btVector3 stepLinear{0, 0, 0};
     btVector3 stepAngular{0, 0, 0};

@@ -496,6 +496,65 @@ TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 5)).size(), 3u);
 }
 
+// The sphere meets each collider at its surface, not merely its bounding box, whether the
+// collider is static, one of a body's several, a capsule or a mesh.
+TEST(Physics, OverlapSphereMeetsCollidersAtTheirSurface) {
+    Runtime runtime;
+    const Quaternion turn = Quaternion::Euler({0, 30, 0});
+    GameObject* crate = Place(runtime, "Crate", Vector3::zero(), 8);
+    crate->transform().set_rotation(turn);
+    AddBox(crate, {2, 2, 4});
+    GameObject* car = Place(runtime, "Car", {20, 0, 0}, 8);
+    car->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* shell = Place(runtime, "Shell", {20, 0, 0}, 8);
+    shell->transform().SetParent(&car->transform());
+    AddBox(shell, {2, 1, 4});
+    GameObject* roof = Place(runtime, "Roof", {20, 1, 0}, 12);
+    roof->transform().SetParent(&car->transform());
+    roof->AddComponent<SphereCollider>()->radius = 0.5f;
+    GameObject* walker = Place(runtime, "Walker", {40, 0, 0}, 8);
+    walker->AddComponent<Rigidbody>()->isKinematic = true;
+    walker->AddComponent<CapsuleCollider>()->height = 2;
+    Place(runtime, "Floor", {60, 0, 0}, 8)->AddComponent<MeshCollider>()->mesh = "Plane";
+    runtime.Frame(kFrame);
+
+    const Vector3 side = turn * Vector3::right();
+    const Vector3 corner = turn * Vector3(1, 1, 2);
+    struct Probe {
+        Vector3 centre;
+        float radius;
+        int mask;
+        std::vector<std::string> found;
+    };
+    const std::vector<Probe> probes = {
+        {side * 1.3f, 0.31f, 1 << 8, {"Crate"}},
+        {side * 1.3f, 0.29f, 1 << 8, {}},
+        // Its box overlaps the crate's corner; the sphere itself stays clear of it.
+        {corner + corner.Normalized() * 0.35f, 0.3f, 1 << 8, {}},
+        {corner * 0.95f, 0.1f, 1 << 8, {"Crate"}},
+        {{20, -0.8f, 0}, 0.31f, 1 << 8, {"Shell"}},
+        {{20, -0.8f, 0}, 0.29f, 1 << 8, {}},
+        {{20, 1.2f, 0}, 1.0f, 1 << 8, {"Shell"}},
+        {{20, 1.2f, 0}, 1.0f, 1 << 12, {"Roof"}},
+        {{20, 1.2f, 0}, 1.0f, Physics::AllLayers, {"Shell", "Roof"}},
+        {{40, 1.3f, 0}, 0.31f, 1 << 8, {"Walker"}},
+        {{40, 1.3f, 0}, 0.29f, 1 << 8, {}},
+        {{40.8f, 0, 0}, 0.31f, 1 << 8, {"Walker"}},
+        {{40.8f, 0, 0}, 0.29f, 1 << 8, {}},
+        {{60, 0.4f, 0}, 0.5f, 1 << 8, {"Floor"}},
+        {{60, 0.6f, 0}, 0.5f, 1 << 8, {}},
+    };
+    for (const Probe& probe : probes) {
+        std::vector<std::string> names;
+        for (Collider* c : Physics::OverlapSphere(probe.centre, probe.radius, probe.mask)) {
+            names.push_back(c->gameObject()->name());
+        }
+        EXPECT_EQ(names, probe.found)
+            << "sphere of " << probe.radius << " at " << probe.centre.x << ", " << probe.centre.y
+            << ", " << probe.centre.z << " on mask " << probe.mask;
+    }
+}
+
 // ------------------------------------------------------------------ bodies
 
 struct ForceCase {
