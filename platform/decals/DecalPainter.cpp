@@ -156,10 +156,10 @@ const PreparedBrush& Prepare(const Texture& brush, Mode mode, int strength, cons
 }
 
 // The pixel loops are plain C++ that the compiler vectorises for the target it builds for. On
-// x86-64 that is SSE2, a quarter of what the processors players have can store a cycle: GCC
-// builds them a second time for AVX2 as well and picks one copy when the game starts, so other
-// targets (and the sanitizer builds, whose start-up runs before that choice can be made) take
-// the one plain copy.
+// x86-64 that is SSE2, 16 bytes a step, half of what the AVX2 processors most players have can
+// move: GCC builds these loops a second time for AVX2 and picks a copy when the game starts.
+// Other targets, other compilers and the sanitizer builds (kept to the one copy every target
+// has) build the plain loops only.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                             \
     !defined(__SANITIZE_ADDRESS__)
 #define CD_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
