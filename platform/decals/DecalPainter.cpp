@@ -155,6 +155,18 @@ const PreparedBrush& Prepare(const Texture& brush, Mode mode, int strength, cons
     return p;
 }
 
+// The pixel loops are plain C++ that the compiler vectorises for the target it builds for. On
+// x86-64 that is SSE2, 16 bytes a step, half of what the AVX2 processors most players have can
+// move: GCC builds these loops a second time for AVX2 and picks a copy when the game starts.
+// Other targets, other compilers and the sanitizer builds (kept to the one copy every target
+// has) build the plain loops only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define CD_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define CD_PIXEL_LOOP
+#endif
+
 inline uint8_t BlendByte(uint8_t dst, uint8_t src, uint16_t w) {
     const auto mixed = static_cast<uint16_t>(static_cast<uint16_t>(dst * (256 - w)) +
                                              static_cast<uint16_t>(src * w));
@@ -162,37 +174,56 @@ inline uint8_t BlendByte(uint8_t dst, uint8_t src, uint16_t w) {
 }
 
 // dst <- (dst * (256 - w) + src * w) >> 8, byte by byte. This equals dst + ((src - dst) * w >> 8)
-// and never leaves 16 bits (at most 255 * 256). The blocks of 16 have a fixed length, which
-// the compiler turns into vector code at -O2 on any target; the tail goes byte by byte.
-void BlendRow(uint8_t* __restrict dst, const uint8_t* __restrict src,
-              const uint16_t* __restrict weight, int bytes) {
-    constexpr int kBlock = 16;
-    int i = 0;
+// and never leaves 16 bits (at most 255 * 256). Blocks of a fixed length are what the compiler
+// turns into vector code at -O2 on any target: long ones while they last, so the loop's own
+// counting is spread over several vectors, then short ones; the tail goes byte by byte.
+template <size_t kBlock>
+size_t BlendBlocks(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                   const uint16_t* __restrict weight, size_t i, size_t bytes) {
     for (; i + kBlock <= bytes; i += kBlock) {
-        for (int j = 0; j < kBlock; ++j) {
+        for (size_t j = 0; j < kBlock; ++j) {
             dst[i + j] = BlendByte(dst[i + j], src[i + j], weight[i + j]);
         }
     }
+    return i;
+}
+
+CD_PIXEL_LOOP void BlendRow(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                            const uint16_t* __restrict weight, size_t bytes) {
+    size_t i = BlendBlocks<64>(dst, src, weight, 0, bytes);
+    i = BlendBlocks<16>(dst, src, weight, i, bytes);
     for (; i < bytes; ++i) {
         dst[i] = BlendByte(dst[i], src[i], weight[i]);
     }
 }
 
-// A solid run of paint: the colour replaces red, green and blue; alpha stays. Masks rather than
-// a per-byte choice, so the blocks of four texels become vector code.
-void PaintSolid(uint8_t* __restrict dst, const uint8_t* __restrict src, int texels) {
-    constexpr int kBlock = 16;
-    static constexpr uint8_t kAlpha[kBlock] = {0, 0, 0, 255, 0, 0, 0, 255,
-                                               0, 0, 0, 255, 0, 0, 0, 255};
-    const int bytes = texels * 4;
-    int i = 0;
-    for (; i + kBlock <= bytes; i += kBlock) {
-        for (int j = 0; j < kBlock; ++j) {
-            dst[i + j] = static_cast<uint8_t>((dst[i + j] & kAlpha[j]) | (src[i + j] & ~kAlpha[j]));
+// A solid run of paint: the colour replaces red, green and blue; alpha stays. A texel is one
+// 32-bit word here, masked rather than chosen byte by byte (the mask is built from bytes, so it
+// holds whatever the byte order); the blocks of 16 texels become vector code.
+template <size_t kBlock>
+size_t PaintSolidBlocks(uint8_t* __restrict dst, const uint8_t* __restrict src, size_t i,
+                        size_t texels) {
+    static constexpr uint8_t kAlphaBytes[4] = {0, 0, 0, 255};
+    uint32_t alpha;
+    std::memcpy(&alpha, kAlphaBytes, 4);
+    for (; i + kBlock <= texels; i += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            uint32_t canvas, paint;
+            std::memcpy(&canvas, dst + (i + j) * 4, 4);
+            std::memcpy(&paint, src + (i + j) * 4, 4);
+            canvas = (canvas & alpha) | (paint & ~alpha);
+            std::memcpy(dst + (i + j) * 4, &canvas, 4);
         }
     }
-    for (; i < bytes; i += 4) {
-        std::memcpy(dst + i, src + i, 3);
+    return i;
+}
+
+CD_PIXEL_LOOP void PaintSolid(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                              size_t texels) {
+    size_t i = PaintSolidBlocks<16>(dst, src, 0, texels);
+    i = PaintSolidBlocks<4>(dst, src, i, texels);
+    for (; i < texels; ++i) {
+        std::memcpy(dst + i * 4, src + i * 4, 3);
     }
 }
 
@@ -237,6 +268,8 @@ public:
         quotient_ = FloorDiv(t.db, step_);
         remainder_ = t.db - quotient_ * step_;
     }
+    // The same bound on every row (a side of an unturned brush, an upright edge).
+    bool constant() const { return quotient_ == 0 && remainder_ == 0; }
     int64_t lowest() const { return -floor_; } // a > 0
     int64_t highest() const { return floor_; } // a < 0
     void NextRow() {
@@ -269,51 +302,76 @@ void MarkPainted(Painting& p, int y, int xa, int xb) {
     p.maxY = std::max(p.maxY, y);
 }
 
-// A span lying texel for texel on one brush row, from brush texel `first`, run by run: clear
-// runs are skipped, solid ones copied, the rest blended.
-void PaintRuns(Painting& p, uint8_t* dst, size_t at, size_t first, int n) {
+// A span lying texel for texel on one brush row, from brush texel `first` of the row starting
+// at brush texel `row`, run by run: clear runs are skipped, solid ones copied, the rest blended.
+// The brush's tables are taken into locals first: the byte stores below may alias anything, and
+// would otherwise have the tables' pointers read again run after run.
+void PaintRuns(Painting& p, uint8_t* dst, size_t at, size_t row, size_t first, int n) {
     const PreparedBrush& b = p.brush;
-    const size_t rowStart = first - first % b.width;
+    const uint16_t* const runEnd = b.runEnd.data() + row;
+    const uint8_t* const kind = b.kind.data() + row;
+    const uint8_t* const colors = b.colors.data() + row * 4;
+    const uint16_t* const weights = b.weights.data() + row * 4;
+    const uint8_t* const original = p.original + at;
+    const bool paint = p.mode == Mode::Paint;
+    const int start = static_cast<int>(first);
     for (int i = 0; i < n;) {
-        const size_t texel = first + i;
-        const int end = std::min(n, static_cast<int>(rowStart + b.runEnd[texel] - first));
-        const int count = end - i;
-        uint8_t* out = dst + static_cast<size_t>(i) * 4;
-        const uint8_t* colors = b.colors.data() + texel * 4;
-        const uint8_t* original = p.original + at + static_cast<size_t>(i) * 4;
-        switch (b.kind[texel]) {
+        const int texel = start + i;
+        const int end = std::min(n, runEnd[texel] - start);
+        const auto count = static_cast<size_t>(end - i);
+        const size_t byte = static_cast<size_t>(i) * 4, brushByte = static_cast<size_t>(texel) * 4;
+        switch (kind[texel]) {
         case kClear:
             break;
         case kSolid:
-            if (p.mode == Mode::Paint) {
-                PaintSolid(out, colors, count);
+            if (paint) {
+                PaintSolid(dst + byte, colors + brushByte, count);
             } else {
-                std::memcpy(out, original, static_cast<size_t>(count) * 4);
+                std::memcpy(dst + byte, original + byte, count * 4);
             }
             break;
         default:
-            BlendRow(out, p.mode == Mode::Paint ? colors : original, b.weights.data() + texel * 4,
+            BlendRow(dst + byte, paint ? colors + brushByte : original + byte, weights + brushByte,
                      count * 4);
         }
         i = end;
     }
 }
 
-// Blends the span [xa, xb] of row y, whose brush coordinates start at (su, sv) and step by
-// (dsu, dsv) a texel.
-void PaintSpan(Painting& p, int y, int xa, int xb, int64_t su, int64_t sv, int64_t dsu,
-               int64_t dsv) {
+// The texels [xa, xb] of row y, whose brush coordinates start at (su, sv) and step by (dsu, dsv)
+// a texel.
+struct Span {
+    int y, xa, xb;
+    int64_t su, sv, dsu, dsv;
+
+    bool TexelForTexel() const { return dsv == 0 && dsu == (int64_t{1} << kBrushShift); }
+    // Whether `next`, on the same row, carries on from this span's right end: the same brush
+    // texels (texel for texel) or the same brush coordinates its texels would take here.
+    bool ContinuedBy(const Span& next) const {
+        if (next.y != y || next.xa != xb + 1 || next.dsu != dsu || next.dsv != dsv) {
+            return false;
+        }
+        const int64_t n = next.xa - xa;
+        if (TexelForTexel()) {
+            return (next.su >> kBrushShift) == (su >> kBrushShift) + n &&
+                   (next.sv >> kBrushShift) == (sv >> kBrushShift);
+        }
+        return next.su == su + dsu * n && next.sv == sv + dsv * n;
+    }
+};
+
+void PaintSpan(Painting& p, const Span& span) {
+    const int y = span.y, xa = span.xa, xb = span.xb;
+    const int64_t su = span.su, sv = span.sv, dsu = span.dsu, dsv = span.dsv;
     const int n = xb - xa + 1;
     const size_t at = (static_cast<size_t>(y) * p.canvas.width() + xa) * 4;
     uint8_t* dst = p.canvas.mutablePixels() + at;
     const PreparedBrush& b = p.brush;
     MarkPainted(p, y, xa, xb);
-    if (dsv == 0 && dsu == (int64_t{1} << kBrushShift)) {
+    if (span.TexelForTexel()) {
         // The brush lies texel for texel along the row: read it in place.
-        PaintRuns(p, dst, at,
-                  static_cast<size_t>(sv >> kBrushShift) * b.width +
-                      static_cast<size_t>(su >> kBrushShift),
-                  n);
+        PaintRuns(p, dst, at, static_cast<size_t>(sv >> kBrushShift) * b.width,
+                  static_cast<size_t>(su >> kBrushShift), n);
         return;
     }
     // Turned or scaled: gather the brush texels under the span, then blend them in one go.
@@ -339,7 +397,8 @@ void PaintSpan(Painting& p, int y, int xa, int xb, int64_t su, int64_t sv, int64
         weights[i * 4 + 3] = w & alphaMask;
         std::memcpy(colors + i * 4, brushColors + texel * 4, 4);
     }
-    BlendRow(dst, p.mode == Mode::Paint ? colors : p.original + at, weights, n * 4);
+    BlendRow(dst, p.mode == Mode::Paint ? colors : p.original + at, weights,
+             static_cast<size_t>(n) * 4);
 }
 
 // Narrows a texel-space box to the stamp's footprint, the parallelogram onto which the brush
@@ -368,18 +427,54 @@ void NarrowToStamp(Vec2 t0, Vec2 b0, double ux, double uy, double vx, double vy,
     top = std::min(top, fy1);
 }
 
-// One triangle, in texture space. Per row, the texels inside the triangle and under the stamp
-// form one span, bounded by the three edges and the four sides of the brush square; each bound
-// is followed exactly from row to row (integer edge tests, and the brush coordinates the blend
-// will use), so the blend itself needs no test or clamp.
-void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
+// One triangle's rows, in texture space. Per row, the texels inside the triangle and under the
+// stamp form one span, bounded by the three edges and the four sides of the brush square; each
+// bound is followed exactly from row to row (integer edge tests, and the brush coordinates the
+// blend will use), so the blend itself needs no test or clamp. Bounds that stay put (a side of
+// an unturned brush, an upright edge) are taken once, so a row only follows those that move.
+struct TriangleWalk {
+    int64_t firstRow = 0, lastRow = -1;
+    int64_t x0 = 0, least = 0, most = -1;
+    std::array<RowBound, 7> lower, upper;
+    size_t lowers = 0, uppers = 0;
+    int64_t suRow = 0, svRow = 0, dsuRow = 0, dsvRow = 0, dsu = 0, dsv = 0;
+
+    // The span of the next row (each row from firstRow to lastRow in turn), if it has one.
+    bool NextRow(Span& span, int64_t y) {
+        int64_t from = least, to = most;
+        for (size_t k = 0; k < lowers; ++k) {
+            from = std::max(from, lower[k].lowest());
+            lower[k].NextRow();
+        }
+        for (size_t k = 0; k < uppers; ++k) {
+            to = std::min(to, upper[k].highest());
+            upper[k].NextRow();
+        }
+        const int64_t su = suRow + dsu * from, sv = svRow + dsv * from;
+        suRow += dsuRow;
+        svRow += dsvRow;
+        if (from > to) {
+            return false;
+        }
+        span = {static_cast<int>(y),
+                static_cast<int>(x0 + from),
+                static_cast<int>(x0 + to),
+                su,
+                sv,
+                dsu,
+                dsv};
+        return true;
+    }
+};
+
+bool WalkTriangle(const Painting& p, const Vec2 t[3], const Vec2 b[3], TriangleWalk& walk) {
     const Texture& canvas = p.canvas;
     // Far outside any texture (or not numbers at all): nothing to paint, and no fixed point.
     constexpr double kFar = 1 << 20;
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(t[k].x) < kFar && std::fabs(t[k].y) < kFar && std::fabs(b[k].x) < kFar &&
               std::fabs(b[k].y) < kFar)) {
-            return;
+            return false;
         }
     }
     int64_t X[3], Y[3];
@@ -392,7 +487,7 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     const double v1x = t[2].x - t[0].x, v1y = t[2].y - t[0].y;
     const double d = v0x * v1y - v1x * v0y;
     if (area == 0 || std::fabs(d) < 1e-12) {
-        return;
+        return false;
     }
     // Brush coordinates (texels of the brush) as affine functions of the texel position.
     const double w1x = v1y / d, w1y = -v1x / d, w2x = -v0y / d, w2y = v0x / d;
@@ -406,7 +501,7 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     constexpr double kSteepest = 1 << 20;
     if (!(std::fabs(ux) < kSteepest && std::fabs(uy) < kSteepest && std::fabs(vx) < kSteepest &&
           std::fabs(vy) < kSteepest)) {
-        return;
+        return false;
     }
 
     double left = std::min({t[0].x, t[1].x, t[2].x}), right = std::max({t[0].x, t[1].x, t[2].x});
@@ -417,7 +512,7 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
     const int64_t x0 = static_cast<int64_t>(std::max(0.0, std::floor(left) - 1));
     const int64_t x1 = static_cast<int64_t>(std::min(canvas.width() - 1.0, std::ceil(right) + 1));
     if (y0 > y1 || x0 > x1) {
-        return;
+        return false;
     }
 
     // Everything below counts columns from x0 and rows from y0.
@@ -466,34 +561,70 @@ void RasterTriangle(Painting& p, const Vec2 t[3], const Vec2 b[3]) {
         }
     }
     if (firstRow > lastRow) {
-        return;
+        return false;
     }
     // The others bound x from below or above, followed row by row from the first row.
-    std::array<RowBound, 7> lower, upper;
-    size_t lowers = 0, uppers = 0;
+    walk.firstRow = firstRow;
+    walk.lastRow = lastRow;
+    walk.x0 = x0;
+    walk.least = 0;
+    walk.most = x1 - x0;
+    walk.lowers = walk.uppers = 0;
     const int64_t skipped = firstRow - y0;
     for (RowTest test : tests) {
         test.b += test.db * skipped;
-        if (test.a > 0) {
-            lower[lowers++] = RowBound(test);
-        } else if (test.a < 0) {
-            upper[uppers++] = RowBound(test);
+        if (test.a == 0) {
+            continue;
+        }
+        const RowBound bound(test);
+        if (bound.constant()) {
+            walk.least = test.a > 0 ? std::max(walk.least, bound.lowest()) : walk.least;
+            walk.most = test.a < 0 ? std::min(walk.most, bound.highest()) : walk.most;
+        } else if (test.a > 0) {
+            walk.lower[walk.lowers++] = bound;
+        } else {
+            walk.upper[walk.uppers++] = bound;
         }
     }
-    int64_t suRow = su0 + dsuRow * skipped, svRow = sv0 + dsvRow * skipped;
-    for (int64_t y = firstRow; y <= lastRow; ++y, suRow += dsuRow, svRow += dsvRow) {
-        int64_t from = 0, to = x1 - x0;
-        for (size_t k = 0; k < lowers; ++k) {
-            from = std::max(from, lower[k].lowest());
-            lower[k].NextRow();
+    walk.suRow = su0 + dsuRow * skipped;
+    walk.svRow = sv0 + dsvRow * skipped;
+    walk.dsuRow = dsuRow;
+    walk.dsvRow = dsvRow;
+    walk.dsu = dsu;
+    walk.dsv = dsv;
+    return true;
+}
+
+// The triangles' spans row by row, in the triangles' order within a row, so a texel two
+// triangles share still takes them in that order. A span that the one before it carries on
+// from, or that carries on from it (the two halves of a row a quad's diagonal splits), joins
+// it: they share no texel, so which goes first makes no difference, and the row has one span
+// to set up and paint instead of two.
+void PaintRows(Painting& p, std::vector<TriangleWalk>& walks, int64_t firstRow, int64_t lastRow) {
+    for (int64_t y = firstRow; y <= lastRow; ++y) {
+        Span pending{}, next{};
+        bool any = false;
+        for (TriangleWalk& walk : walks) {
+            if (y < walk.firstRow || y > walk.lastRow || !walk.NextRow(next, y)) {
+                continue;
+            }
+            if (any && pending.ContinuedBy(next)) {
+                pending.xb = next.xb;
+                continue;
+            }
+            if (any && next.ContinuedBy(pending)) {
+                next.xb = pending.xb;
+                pending = next;
+                continue;
+            }
+            if (any) {
+                PaintSpan(p, pending);
+            }
+            pending = next;
+            any = true;
         }
-        for (size_t k = 0; k < uppers; ++k) {
-            to = std::min(to, upper[k].highest());
-            upper[k].NextRow();
-        }
-        if (from <= to) {
-            PaintSpan(p, static_cast<int>(y), static_cast<int>(x0 + from),
-                      static_cast<int>(x0 + to), suRow + dsu * from, svRow + dsv * from, dsu, dsv);
+        if (any) {
+            PaintSpan(p, pending);
         }
     }
 }
@@ -528,7 +659,8 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
                       surface->original.data(), scratch};
 
     const Transform& frame = target.transform();
-    std::vector<Vector3> world(mesh->vertices.size());
+    static thread_local std::vector<Vector3> world;
+    world.resize(mesh->vertices.size());
     for (size_t i = 0; i < world.size(); ++i) {
         world[i] = frame.TransformPoint(mesh->vertices[i]);
     }
@@ -574,6 +706,9 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
     // face it too (the inside of a car's far door, seen through its windows): only faces within
     // one stamp width behind the nearest take it.
     const float reach = nearest + 2 * s.halfSize;
+    static thread_local std::vector<TriangleWalk> walks;
+    walks.clear();
+    int64_t firstRow = std::numeric_limits<int64_t>::max(), lastRow = -1;
     for (const Candidate& candidate : candidates) {
         if (candidate.depth > reach) {
             continue;
@@ -584,8 +719,15 @@ bool Apply(Mode mode, MeshRenderer& target, const Vector3& position, const Quate
             onStamp[k] = OnStamp(s, world[index]);
             texel[k] = {mesh->uv[index].x * w, mesh->uv[index].y * h};
         }
-        RasterTriangle(painting, texel, onStamp);
+        walks.emplace_back();
+        if (!WalkTriangle(painting, texel, onStamp, walks.back())) {
+            walks.pop_back();
+            continue;
+        }
+        firstRow = std::min(firstRow, walks.back().firstRow);
+        lastRow = std::max(lastRow, walks.back().lastRow);
     }
+    PaintRows(painting, walks, firstRow, lastRow);
     if (painting.maxX >= 0) {
         canvas->Apply({painting.minX, painting.minY, painting.maxX - painting.minX + 1,
                        painting.maxY - painting.minY + 1});

@@ -160,6 +160,22 @@ std::shared_ptr<Texture> SoftBrush(int n) {
     return brush;
 }
 
+// A soft round brush whose middle is wholly solid and whose corners wholly clear, with colour
+// across it: its rows hold runs of clear, solid and partial texels.
+std::shared_ptr<Texture> RampBrush(int n) {
+    auto brush = Texture::Create(n, n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float dx = (x + 0.5f) / n - 0.5f, dy = (y + 0.5f) / n - 0.5f;
+            float alpha = Mathf::Clamp01(1.6f - 3.2f * std::sqrt(dx * dx + dy * dy));
+            brush->SetPixel(x, y, Color{float(x) / n, 0.3f, float(y) / n, alpha});
+        }
+    }
+    return brush;
+}
+
+enum class Brush { Solid, Soft, Ramp };
+
 struct StampCase {
     const char* what;
     bool restore;
@@ -167,35 +183,101 @@ struct StampCase {
     float size;
     std::optional<float> alpha;
     std::optional<float> angle;
-    bool soft;
+    Brush brush;
     // Texels whose centre falls within rounding of a brush texel's edge may take the
     // neighbouring brush texel: allowed only for turned stamps, and only a few.
     int allowedStrays;
 };
 
 TEST(DecalPainter, StampsMatchTheirTexelByTexelDefinition) {
+    // 8 / 64 m and 37 / 64 m lay the 8 and 37 texel brushes texel for texel on the 64 texel
+    // canvas; stamped at the middle they straddle the quad's diagonal, whose two halves of a
+    // row are painted as one span. Their positions keep texel centres off the brush texels'
+    // edges, where rounding may pick either neighbour.
     const StampCase cases[] = {
-        {"soft, in the middle", false, {0.02f, -0.03f, -1}, 0.5f, {}, {}, true, 0},
+        {"soft, in the middle", false, {0.02f, -0.03f, -1}, 0.5f, {}, {}, Brush::Soft, 0},
         {"solid, half strength across the diagonal: each texel once",
          false,
          {0, 0, -1},
          0.6f,
          0.5f,
          {},
-         false,
+         Brush::Solid,
          0},
-        {"clipped at the lower-left corner", false, {-0.5f, -0.5f, -1}, 0.5f, {}, {}, true, 0},
-        {"clipped at the upper-right border", false, {0.45f, 0.5f, -1}, 0.3f, 0.8f, {}, false, 0},
-        {"larger than the whole model", false, {0.1f, 0, -1}, 3, {}, {}, true, 0},
-        {"turned and soft", false, {0.1f, 0.05f, -1}, 0.7f, 0.9f, 33.0f, true, 4},
-        {"zero strength", false, {0, 0, -1}, 0.5f, 0.0f, {}, false, 0},
-        {"restore, soft", true, {0.05f, 0, -1}, 0.4f, {}, {}, true, 0},
-        {"restore, half strength, turned", true, {-0.1f, 0.1f, -1}, 0.5f, 0.5f, 70.0f, false, 4},
+        {"clipped at the lower-left corner",
+         false,
+         {-0.5f, -0.5f, -1},
+         0.5f,
+         {},
+         {},
+         Brush::Soft,
+         0},
+        {"clipped at the upper-right border",
+         false,
+         {0.45f, 0.5f, -1},
+         0.3f,
+         0.8f,
+         {},
+         Brush::Solid,
+         0},
+        {"larger than the whole model", false, {0.1f, 0, -1}, 3, {}, {}, Brush::Soft, 0},
+        {"turned and soft", false, {0.1f, 0.05f, -1}, 0.7f, 0.9f, 33.0f, Brush::Soft, 4},
+        {"zero strength", false, {0, 0, -1}, 0.5f, 0.0f, {}, Brush::Solid, 0},
+        {"restore, soft", true, {0.05f, 0, -1}, 0.4f, {}, {}, Brush::Soft, 0},
+        {"restore, half strength, turned",
+         true,
+         {-0.1f, 0.1f, -1},
+         0.5f,
+         0.5f,
+         70.0f,
+         Brush::Solid,
+         4},
+        {"texel for texel, solid, across the diagonal",
+         false,
+         {0.01f, -0.02f, -1},
+         0.125f,
+         {},
+         {},
+         Brush::Solid,
+         0},
+        {"texel for texel, clear, solid and partial runs across the diagonal",
+         false,
+         {-0.03f, 0.02f, -1},
+         37 / 64.0f,
+         {},
+         {},
+         Brush::Ramp,
+         0},
+        {"texel for texel, half strength, clipped at the border",
+         false,
+         {0.4f, 0.05f, -1},
+         37 / 64.0f,
+         0.5f,
+         {},
+         Brush::Ramp,
+         0},
+        {"texel for texel, restore across the diagonal",
+         true,
+         {0.02f, 0.03f, -1},
+         37 / 64.0f,
+         {},
+         {},
+         Brush::Ramp,
+         0},
+        {"texel for texel, restore, half strength, soft",
+         true,
+         {-0.04f, 0.01f, -1},
+         37 / 64.0f,
+         0.5f,
+         {},
+         Brush::Soft,
+         0},
     };
     for (const StampCase& sc : cases) {
         SCOPED_TRACE(sc.what);
         Canvas c;
         auto soft = SoftBrush(37);
+        auto ramp = RampBrush(37);
         // A first stamp everywhere, so a restore has paint to take away.
         DecalPainter::CreateStamp(*c.renderer, {0, 0, -1}, Quaternion::identity(), *c.brush,
                                   Red(2));
@@ -208,7 +290,9 @@ TEST(DecalPainter, StampsMatchTheirTexelByTexelDefinition) {
         o.normalizedAlpha = sc.alpha;
         o.angleDegrees = sc.angle;
         o.color = Color{0.2f, 0.9f, 0.4f, 1};
-        const Texture& brush = sc.soft ? *soft : *c.brush;
+        const Texture& brush = sc.brush == Brush::Soft   ? *soft
+                               : sc.brush == Brush::Ramp ? *ramp
+                                                         : *c.brush;
         Quaternion facing = Quaternion::identity();
         if (sc.restore) {
             DecalPainter::RestoreStamp(*c.renderer, sc.position, facing, brush, o);
@@ -237,6 +321,59 @@ TEST(DecalPainter, StampsMatchTheirTexelByTexelDefinition) {
         if (sc.allowedStrays == 0) {
             EXPECT_LE(worst, 1);
         }
+    }
+}
+
+// Two panels side by side in the texture but a quarter metre apart in the world: along a row,
+// the texels either side of the seam in the texture take brush texels 16 apart, though the two
+// spans meet with no gap between them.
+TEST(DecalPainter, APanelsSeamInTheTextureKeepsEachSidesOwnBrushTexels) {
+    Canvas c;
+    auto mesh = std::make_shared<Mesh>();
+    auto panel = [&](float x0, float u0) {
+        int first = static_cast<int>(mesh->vertices.size());
+        for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 1.0f}}) {
+            mesh->vertices.push_back({x0 + dx, dy - 0.5f, 0});
+            mesh->uv.push_back({u0 + dx, dy});
+            mesh->normals.push_back({0, 0, -1});
+        }
+        for (int k : {0, 3, 2, 0, 2, 1}) {
+            mesh->triangles.push_back(first + k);
+        }
+    };
+    panel(-0.5f, 0);    // the left half of the texture
+    panel(0.25f, 0.5f); // the right half, a quarter metre further right
+    mesh->RecalculateBounds();
+    c.renderer->mesh = mesh;
+    auto ramp = RampBrush(37);
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "paint");
+        DecalPainter::CreateStamp(*c.renderer, {0, 0, -1}, Quaternion::identity(), *c.brush,
+                                  Red(3));
+        auto painted = DecalPainter::PaintedTexture(*c.renderer);
+        const std::vector<uint8_t> original = c.shared->mainTexture()->pixels();
+        const std::vector<uint8_t> before = painted->pixels();
+        DecalOptions o;
+        o.size = 37 / 64.0f; // texel for texel
+        o.color = Color{0.2f, 0.9f, 0.4f, 1};
+        const Vector3 at{0.12f, 0.01f, -1};
+        if (restore) {
+            DecalPainter::RestoreStamp(*c.renderer, at, Quaternion::identity(), *ramp, o);
+        } else {
+            DecalPainter::CreateStamp(*c.renderer, at, Quaternion::identity(), *ramp, o);
+        }
+        Reference ref{*mesh, c.renderer->transform(), 64, 64};
+        const std::vector<uint8_t> expected =
+            ref.Stamp(before, original, restore, at, Quaternion::identity(), *ramp, o);
+        int worst = 0, changedLeft = 0, changedRight = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            worst = std::max(worst, std::abs(int(expected[i]) - int(painted->pixels()[i])));
+            const bool left = (i / 4) % 64 < 32;
+            (left ? changedLeft : changedRight) += expected[i] != before[i];
+        }
+        EXPECT_GT(changedLeft, 0);
+        EXPECT_GT(changedRight, 0);
+        EXPECT_LE(worst, 1);
     }
 }
 
