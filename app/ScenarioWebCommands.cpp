@@ -9,6 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/web/Files.h"
 #include "platform/web/LocalWebServer.h"
+#include "platform/web/Picture.h"
 #include "platform/web/WebRequest.h"
 #include "platform/web/WebRules.h"
 
@@ -101,9 +102,12 @@ std::string ServeCommand(ScenarioRunner& runner, const Line& l) {
     }
     if (what == "wait" && need(1)) {
         double start = Runtime::Current().RealTime();
-        while (Web::InFlight() > 0) {
+        // A downloaded picture the game decodes itself on the picture thread is part of the
+        // exchange too: its callback is what shows the result.
+        while (Web::InFlight() > 0 || Picture::Pending() > 0) {
             if (Runtime::Current().RealTime() - start > 30) {
-                return std::to_string(Web::InFlight()) + " requests still in flight after 30 s";
+                return std::to_string(Web::InFlight()) + " requests and " +
+                       std::to_string(Picture::Pending()) + " pictures still pending after 30 s";
             }
             runner.StepFrames(1);
         }
