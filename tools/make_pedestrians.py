@@ -2,7 +2,8 @@
 """Writes the people of the city: the two walking pedestrians (assets/templates/PedestrianMan,
 PedestrianWoman) as articulated figures (hips, torso, head, upper and lower arms and legs, each
 part a node whose origin is its joint), and their ragdolls (PedestrianManRagdoll,
-PedestrianWomanRagdoll): the same parts as bodies joined by cone and hinge joints.
+PedestrianWomanRagdoll): the same parts as bodies joined by cone and hinge joints, and a puff
+of dust and sparks that goes off as a ragdoll appears.
 
 Run it after changing the figure; the output is committed and the same on every run:
     python3 tools/make_pedestrians.py
@@ -137,7 +138,17 @@ def ragdoll(name, mats):
                       "position": [round(v, 3) for v in world_joint(pname)],
                       "components": comps, "children": [mesh(part, mats)]})
     return {"name": root, "layer": LAYER_PEDESTRIANS,
-            "components": [{"type": "Ragdoll", "lifeTime": 20}], "children": parts}
+            "components": [{"type": "Ragdoll", "lifeTime": 20}], "children": parts + [hit_puff()]}
+
+
+def hit_puff():
+    """The knock as the ragdoll appears in the pedestrian's place: one burst of dust and sparks
+    at chest height, where the car's nose met the figure, left where it went off."""
+    return {"name": "HitPuff", "components": [
+        {"type": "ParticleSystem", "burstOnce": True, "burstCount": 36, "maxParticles": 36,
+         "spread": 0, "burstHeight": 1.1, "startSpeed": 3.5, "speedJitter": 2, "gravity": 5,
+         "lifetime": 0.7, "size": 0.16,
+         "colors": [[1.0, 0.88, 0.6, 1], [0.95, 0.93, 0.85, 1]], "seed": 3}]}
 
 
 def main():
