@@ -4,7 +4,9 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/desktop/DesktopApp.h"
+#include "platform/input/Input.h"
 #include "platform/runtime/Log.h"
+#include "platform/ui/Screen.h"
 
 namespace cd {
 namespace {
@@ -119,6 +121,104 @@ std::string WindowSizeCommand(ScenarioRunner&, const ScenarioRunner::Line& line)
     return "";
 }
 
+// `devices on|off`: whether the player's real keyboard and mouse (X events from outside, as
+// xdotool sends them) reach the game during the scenario. Headless there are none.
+std::string DevicesCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    bool on = false;
+    if (line.args.size() != 1 || !scenario::ParseBool(line.args[0], on)) {
+        return "usage: devices on|off";
+    }
+    if (DesktopApp* app = DesktopApp::Active()) {
+        app->LetDevicesIn(on);
+    }
+    return "";
+}
+
+// `wait-log "SUBSTRING" SECONDS`: plays frames until a log line contains SUBSTRING; fails after
+// SECONDS of game time. For scripts that wait on something outside (a real key press).
+std::string WaitLogCommand(ScenarioRunner& r, const ScenarioRunner::Line& line) {
+    double seconds = 0;
+    if (line.args.size() != 2 || !scenario::ParseDouble(line.args[1], seconds)) {
+        return "usage: wait-log \"SUBSTRING\" SECONDS";
+    }
+    const std::string& wanted = line.args[0];
+    if (r.StepUntil([&] { return r.log().Contains(wanted); }, seconds)) {
+        return "";
+    }
+    return "no log line with \"" + wanted + "\" within " + line.args[1] + " s";
+}
+
+// `expect-ad-suspended true|false`: whether a full-screen advertisement holds the game (time
+// stopped, sound held). Headless there is no advertisement screen and the command passes.
+std::string ExpectAdSuspendedCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    bool wanted = false;
+    if (line.args.size() != 1 || !scenario::ParseBool(line.args[0], wanted)) {
+        return "usage: expect-ad-suspended true|false";
+    }
+    DesktopApp* app = DesktopApp::Active();
+    if (!app || app->suspendedForAd() == wanted) {
+        return "";
+    }
+    return std::string("the game is ") + (app->suspendedForAd() ? "" : "not ") +
+           "held by an advertisement";
+}
+
+// `note "TEXT"`: logs "Note: TEXT", for a test driving the game from outside to wait on.
+std::string NoteCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    if (auto usage = scenario::NeedArgs(line, 1, "note \"TEXT\""); !usage.empty()) {
+        return usage;
+    }
+    Log::Info("Note: " + line.args[0]);
+    return "";
+}
+
+// `wait-key NAME SECONDS`: plays frames until the key (Input's name: "w", "left shift") is
+// held; fails after SECONDS of game time.
+std::string WaitKeyCommand(ScenarioRunner& r, const ScenarioRunner::Line& line) {
+    double seconds = 0;
+    if (line.args.size() != 2 || !scenario::ParseDouble(line.args[1], seconds)) {
+        return "usage: wait-key NAME SECONDS";
+    }
+    if (r.StepUntil([&] { return Input::GetKey(line.args[0]); }, seconds)) {
+        return "";
+    }
+    return "the key " + line.args[0] + " was not held within " + line.args[1] + " s";
+}
+
+// `wait-tilt MIN MAX SECONDS`: plays frames until the device's sideways tilt (gravity's x, in
+// g: -1 leaning fully left, 1 fully right) lies from MIN to MAX; fails after SECONDS.
+std::string WaitTiltCommand(ScenarioRunner& r, const ScenarioRunner::Line& line) {
+    double lo = 0, hi = 0, seconds = 0;
+    if (line.args.size() != 3 || !scenario::ParseDouble(line.args[0], lo) ||
+        !scenario::ParseDouble(line.args[1], hi) || !scenario::ParseDouble(line.args[2], seconds)) {
+        return "usage: wait-tilt MIN MAX SECONDS";
+    }
+    auto inRange = [&] {
+        double x = Input::acceleration().x;
+        return x >= lo && x <= hi;
+    };
+    if (r.StepUntil(inRange, seconds)) {
+        return "";
+    }
+    return "the tilt is " + std::to_string(Input::acceleration().x) + ", not from " + line.args[0] +
+           " to " + line.args[1];
+}
+
+// `expect-screen W H`: the size the widgets lay out in, which in a window is the window's real
+// size in drawable pixels.
+std::string ExpectScreenCommand(ScenarioRunner&, const ScenarioRunner::Line& line) {
+    int w = 0, h = 0;
+    if (line.args.size() != 2 || !scenario::ParseInt(line.args[0], w) ||
+        !scenario::ParseInt(line.args[1], h)) {
+        return "usage: expect-screen W H";
+    }
+    if (Screen::width() == w && Screen::height() == h) {
+        return "";
+    }
+    return "the screen is " + std::to_string(Screen::width()) + "x" +
+           std::to_string(Screen::height());
+}
+
 } // namespace
 
 int RunInWindow(Game& game, const LaunchOptions& options) {
@@ -128,6 +228,13 @@ int RunInWindow(Game& game, const LaunchOptions& options) {
     ScenarioRunner::Register("expect-draw-calls", ExpectDrawCallsCommand);
     ScenarioRunner::Register("expect-voices", ExpectVoicesCommand);
     ScenarioRunner::Register("screen-size", WindowSizeCommand);
+    ScenarioRunner::Register("devices", DevicesCommand);
+    ScenarioRunner::Register("note", NoteCommand);
+    ScenarioRunner::Register("expect-screen", ExpectScreenCommand);
+    ScenarioRunner::Register("wait-key", WaitKeyCommand);
+    ScenarioRunner::Register("wait-tilt", WaitTiltCommand);
+    ScenarioRunner::Register("wait-log", WaitLogCommand);
+    ScenarioRunner::Register("expect-ad-suspended", ExpectAdSuspendedCommand);
     WindowedGame windowed(game);
     DesktopOptions desktop{options.width, options.height, options.fullscreen,
                            options.vsync, options.fpsCap, options.script};

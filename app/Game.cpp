@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "platform/app/Application.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/runtime/Log.h"
+#include "platform/ui/DisplayPrefs.h"
 
 namespace cd {
 
@@ -31,6 +33,9 @@ bool Game::Boot(const std::string& scene) {
     }
     store_ = Store::Open(dataDir_ / kStoreFile);
     Prefs::Install(store_.get());
+    // The player's keys and interface scale hold for the whole run, in every scene.
+    KeyBindings::Load();
+    DisplayPrefs::Load();
     runtime_ = std::make_unique<Runtime>();
     if (!runtime_->SetUpdateOrder(UpdateOrder())) {
         Log::Error("The game cannot start: its update order is wrong");

@@ -41,3 +41,10 @@ add_library(cd_desktop OBJECT ${CD_DESKTOP_SOURCES})
 target_compile_options(cd_desktop PRIVATE ${CD_WARNINGS})
 target_link_libraries(cd_desktop PUBLIC
   cd_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer OpenGL::GL cd_imgui PkgConfig::CD_STB)
+# On X the window asks the X server for its real size: without a window manager a switch to
+# full screen is never carried out, though SDL reports the screen's size.
+find_package(X11)
+if(X11_FOUND)
+  target_link_libraries(cd_desktop PUBLIC X11::X11)
+  target_compile_definitions(cd_desktop PUBLIC CD_HAVE_X11)
+endif()

@@ -855,34 +855,29 @@ def speedometer():
     """The speed and gear as the HUD shows them; the driving package's own dashboard labels
     are kept transparent beside them (the HUD copies them every frame)."""
     S = "/Canvas/Speedometer/"
-    return ui.obj("Speedometer", [ui.rect((0, 18), (300, 120), (0.5, 0), pivot=(0.5, 0)),
+    # At the top edge: the bottom belongs to the driving controls, which in a portrait window
+    # fill its whole width.
+    return ui.obj("Speedometer", [ui.rect((0, -16), (240, 120), (0.5, 1), pivot=(0.5, 1)),
                                   {"type": "Image", "color": "#00000080", "raycastTarget": False},
                                   {"type": "Dashboard", "speedLabel": S + "DashSpeed",
                                    "gearLabel": S + "DashGear"}], [
         ui.text("DashSpeed", "0", (0, 0), (10, 10), 10, TRANSPARENT),
         ui.text("DashGear", "N", (0, 0), (10, 10), 10, TRANSPARENT),
-        ui.text("Speed", "0", (-50, 14), (170, 70), 60, ui.WHITE, bold=True),
-        ui.text("Unit", "km/h", (-50, -34), (170, 24), 18, ui.MUTED),
-        ui.text("Gear", "N", (95, 14), (70, 70), 48, ui.ACCENT, bold=True),
-        ui.text("GearLabel", "GEAR", (95, -34), (90, 24), 16, ui.MUTED),
-        ui.slider("Heat", (0, -52), (260, 10)),
+        ui.text("Speed", "0", (-35, 14), (150, 70), 60, ui.WHITE, bold=True),
+        ui.text("Unit", "km/h", (-35, -34), (150, 24), 18, ui.MUTED),
+        ui.text("Gear", "N", (75, 14), (70, 70), 48, ui.ACCENT, bold=True),
+        ui.text("GearLabel", "GEAR", (75, -34), (90, 24), 16, ui.MUTED),
+        ui.slider("Heat", (0, -52), (210, 10)),
     ])
 
 
 def pause_screen():
     def choice(name, label, x, y, op):
-        return ui.button(name + "Button", label, (x, y), (190, 60), [hud_call(op)],
-                         color=ui.WHITE, transition="None",
-                         children=[ui.obj(name, [ui.rect((0, 0), (190, 60)),
-                                                 {"type": "Image", "color": ui.WHITE,
-                                                  "raycastTarget": False}],
-                                          [ui.text(name + "Label", label, (0, 0), (190, 60), 22,
-                                                   "#1B2436", bold=True)])])
+        return ui.settings_choice(name, label, (x, y), (190, 60), [hud_call(op)], 22)
 
     def quality(name, label, x, op):
-        return ui.button(name + "Button", label, (x, 110), (190, 60), [hud_call(op)],
-                         children=[ui.text(name + "Text", label, (0, 0), (190, 60), 26,
-                                           ui.WHITE, bold=True)])
+        return ui.quality_choice(name, label, (x, 110), (190, 60), [hud_call(op)], 26)
+    P = "/Canvas/PauseScreen"
     return ui.card("PauseScreen", (860, 600), [
         ui.text("Heading", "PAUSED", (0, 255), (600, 60), 46, ui.WHITE, bold=True),
         ui.text("GraphicsLabel", "GRAPHICS", (0, 165), (600, 32), 22, ui.MUTED),
@@ -894,8 +889,11 @@ def pause_screen():
         choice("Steering", "WHEEL", 0, 0, "SteeringControls"),
         choice("Tilt", "TILT", 210, 0, "TiltControls"),
         ui.text("SoundLabel", "SOUND", (0, -65), (600, 32), 22, ui.MUTED),
-        choice("SoundOn", "ON", -105, -115, "ResumeSound"),
-        choice("SoundOff", "OFF", 105, -115, "PauseSound"),
+        choice("SoundOn", "ON", -210, -115, "ResumeSound"),
+        choice("SoundOff", "OFF", 0, -115, "PauseSound"),
+        ui.button("KeysButton", "KEYS & DISPLAY", (210, -115), (190, 60),
+                  [("/Canvas", "KeyBindingsScreen.Open")], font=18),
+        ui.text("SettingsNotice", "", (0, -158), (800, 26), 18, ui.ACCENT),
         ui.button("ResumeButton", "RESUME", (0, -200), (300, 64), [hud_call("Resume")],
                   color=ui.ACCENT),
         ui.button("BackToGarageBtn", "MAIN MENU", (0, -268), (300, 52),
@@ -903,6 +901,12 @@ def pause_screen():
         # Bound by the mission flow, which owns leaving a mission.
         ui.button("LeaveMissionBtn", "LEAVE MISSION", (0, -268), (300, 52), [], font=22),
     ], dim=True)
+
+
+def pause_keys(pause):
+    """The keys and display panel of the pause menu, in place of its card while open."""
+    pause["children"].append(ui.keys_panel("/Canvas"))
+    return pause
 
 
 def speed_camera_hud():
@@ -1003,11 +1007,12 @@ def mission_hud():
 
 def ads_countdown():
     return [
-        corner("AdsCountdown", (0, -16), (150, 46), (0.5, 1), [
+        # Under the speed readout at the top edge.
+        corner("AdsCountdown", (0, -146), (150, 46), (0.5, 1), [
             ui.text("Label", "AD IN", (-32, 0), (80, 46), 18, ui.MUTED, bold=True),
             ui.text("Seconds", "60", (36, 0), (70, 46), 28, ui.WHITE, bold=True),
         ], "#0000004D"),
-        corner("AdsWarning", (0, -70), (420, 56), (0.5, 1), [
+        corner("AdsWarning", (0, -200), (420, 56), (0.5, 1), [
             ui.text("Label", "AD BREAK IN A FEW SECONDS", (0, 0), (420, 56), 24, ui.WHITE,
                     bold=True),
         ], "#F2A516CC", active=False),
@@ -1048,9 +1053,13 @@ def hud_canvas():
                                                                "color": "#101826"}],
                       [ui.text("Label", "LOADING", (0, 0), (600, 80), 56, ui.WHITE, bold=True)],
                       active=False)
-    return ui.canvas([speedometer(), driving, custom, mobile] + ads_countdown() +
-                     collected_anims() + speed_camera_hud() + mission_hud() +
-                     [pause_screen(), blackout])
+    hud = ui.canvas([speedometer(), driving, custom, mobile] + ads_countdown() +
+                    collected_anims() + speed_camera_hud() + mission_hud() +
+                    [pause_keys(pause_screen()), blackout])
+    hud["components"].append(ui.keys_component("/Canvas/PauseScreen/KeysPanel",
+                                               "/Canvas/PauseScreen/Card",
+                                               "/Canvas/PauseScreen/Card/SettingsNotice"))
+    return hud
 
 
 def hud_component():

@@ -223,7 +223,7 @@ def publisher_service():
 def catalogue_window():
     """The catalogue's corner of the menu: the chosen app's icon, which is its own button. It
     stays hidden until an icon is there to show."""
-    return obj("MoreApps", [rect((-520, -170), (150, 150))], [
+    return obj("MoreApps", [rect((97, -130), (150, 150), anchor=(0, 0.5))], [
         obj("PromoImage", [rect((0, 0), (150, 150)), {"type": "Image", "color": WHITE},
                            {"type": "Button"}], active=False),
     ])
@@ -241,23 +241,39 @@ def ads_manager():
     return obj("AdsManager", [dict({"type": "AdsManager"}, **fields)])
 
 
+def choice_mark(node):
+    """Marks the widget whose tint tells whether a setting is chosen, so every settings row
+    is drawn with one look (see platform/ui/ChoiceMark.h)."""
+    node["components"].append({"type": "ChoiceMark"})
+    return node
+
+
+def settings_choice(name, label, pos, size, calls, font=24):
+    """A choice of a settings row: the button's own image carries no tint of its own, the
+    marked image over it does."""
+    return button(name + "Button", label, pos, size, calls, color=WHITE, transition="None",
+                  children=[choice_mark(obj(name, [rect((0, 0), size),
+                                                   {"type": "Image", "color": WHITE,
+                                                    "raycastTarget": False}],
+                                            [text(name + "Label", label, (0, 0), size, font,
+                                                  "#1B2436", bold=True)]))])
+
+
+def quality_choice(name, label, pos, size, calls, font=28):
+    """A quality choice: its label is the marked widget."""
+    return button(name + "Button", label, pos, size, calls,
+                  children=[choice_mark(text(name + "Text", label, (0, 0), size, font, WHITE,
+                                             bold=True))])
+
+
 def settings_panel():
     S = "/Menu"
     def q(name, label, x, op):
-        return button(name + "Button", label, (x, 120), (200, 64),
-                      [(S, "MainMenu_SettingsScreen.settings." + op)],
-                      children=[text(name + "Text", label, (0, 0), (200, 64), 28, WHITE,
-                                     bold=True)])
+        return quality_choice(name, label, (x, 120), (200, 64),
+                              [(S, "MainMenu_SettingsScreen.settings." + op)])
     def choice(name, label, x, y, op):
-        # The button's own image is the marked widget, so it keeps its colour: no tint.
-        return button(name + "Button", label, (x, y), (200, 64),
-                      [(S, "MainMenu_SettingsScreen.settings." + op)], color=WHITE,
-                      transition="None",
-                      children=[obj(name, [rect((0, 0), (200, 64)),
-                                           {"type": "Image", "color": WHITE,
-                                            "raycastTarget": False}],
-                                    [text(name + "Label", label, (0, 0), (200, 64), 24,
-                                          "#1B2436", bold=True)])])
+        return settings_choice(name, label, (x, y), (200, 64),
+                               [(S, "MainMenu_SettingsScreen.settings." + op)])
     # Opened from the main button panel; its back button returns there.
     return obj("SettingsPanel", [rect((0, 0), (820, 520)), {"type": "Image", "color": PANEL}], [
         text("Heading", "SETTINGS", (0, 215), (600, 60), 44, WHITE, bold=True),
@@ -272,9 +288,64 @@ def settings_panel():
         text("SoundLabel", "SOUND", (0, -70), (600, 36), 24, "#C7D2E4"),
         choice("SoundOn", "ON", -110, -120, "ResumeSound"),
         choice("SoundOff", "OFF", 110, -120, "PauseSound"),
-        button("BackButton", "BACK", (0, -212), (220, 56), [(M, "MainMenuHandler.SettingsExit")],
+        text("SettingsNotice", "", (0, -165), (780, 30), 20, ACCENT),
+        button("KeysButton", "KEYS & DISPLAY", (-130, -212), (240, 56),
+               [("/Menu", "KeyBindingsScreen.Open")], font=22),
+        button("BackButton", "BACK", (130, -212), (220, 56), [(M, "MainMenuHandler.SettingsExit")],
                font=24),
     ], active=False)
+
+
+KEY_ROWS = [  # (job index in KeyBindings::Actions(), column, row)
+    (0, 0, 0), (1, 0, 1), (4, 0, 2), (2, 1, 0), (3, 1, 1), (5, 1, 2)]
+KEY_LABELS = ["THROTTLE", "BRAKE", "STEER LEFT", "STEER RIGHT", "HANDBRAKE", "CAMERA"]
+KEY_NAMES = ["Throttle", "Brake", "SteerLeft", "SteerRight", "Handbrake", "Camera"]
+
+
+def keys_panel(component, size=(820, 520)):
+    """The keys and display panel of a settings screen: a button per driving job showing its
+    key (press it, then the new key), the interface scale, the colour-blind-safe look.
+    `component` is the object holding the screen's KeyBindingsScreen."""
+    K = "KeyBindingsScreen."
+    rows = []
+    for index, column, row in KEY_ROWS:
+        cx, y = -200 + 400 * column, 140 - 66 * row
+        name = KEY_NAMES[index]
+        rows.append(text(name + "Label", KEY_LABELS[index], (cx - 90, y), (200, 56), 22, MUTED,
+                         "MiddleRight", bold=True))
+        rows.append(button("Rebind" + name + "Button", "", (cx + 100, y), (170, 56),
+                           [(component, K + "Rebind", index)],
+                           children=[text("Key" + name + "Text", "", (0, 0), (170, 56), 22,
+                                          WHITE, bold=True)]))
+    def choice(name, label, x, op):
+        return settings_choice(name, label, (x, -140), (130, 52), [(component, K + op)], 22)
+    return obj("KeysPanel", [rect((0, 0), size), {"type": "Image", "color": PANEL}], [
+        text("Heading", "KEYS AND DISPLAY", (0, 215), (700, 60), 40, WHITE, bold=True),
+        *rows,
+        text("ScaleLabel", "INTERFACE SIZE", (-170, -75), (300, 52), 22, MUTED, "MiddleRight",
+             bold=True),
+        button("ScaleDownButton", "-", (60, -75), (64, 52), [(component, K + "ScaleDown")], 30),
+        text("ScaleText", "100 %", (160, -75), (120, 52), 26, WHITE, bold=True),
+        button("ScaleUpButton", "+", (260, -75), (64, 52), [(component, K + "ScaleUp")], 30),
+        text("ColorBlindLabel", "COLOUR-BLIND SAFE", (-170, -140), (300, 52), 22, MUTED,
+             "MiddleRight", bold=True),
+        choice("ColorBlindOn", "ON", 90, "ColorBlindSafeOn"),
+        choice("ColorBlindOff", "OFF", 240, "ColorBlindSafeOff"),
+        text("KeysNotice", "", (0, -191), (780, 50), 16, ACCENT),
+        button("ResetKeysButton", "RESET KEYS", (-130, -236), (220, 44),
+               [(component, K + "ResetKeys")], font=22),
+        button("BackButton", "BACK", (130, -236), (220, 44), [(component, K + "Close")],
+               font=22),
+    ], active=False)
+
+
+def keys_component(panel_path, return_to, settings_notice):
+    return {"type": "KeyBindingsScreen", "panel": panel_path, "returnTo": return_to,
+            "keyTexts": [panel_path + "/Rebind%sButton/Key%sText" % (n, n) for n in KEY_NAMES],
+            "scaleText": panel_path + "/ScaleText", "noticeText": panel_path + "/KeysNotice",
+            "settingsNotice": settings_notice,
+            "ColorBlindOn": panel_path + "/ColorBlindOnButton/ColorBlindOn",
+            "ColorBlindOff": panel_path + "/ColorBlindOffButton/ColorBlindOff"}
 
 
 def loading_panel():
@@ -322,25 +393,30 @@ def card(name, size, children, active=False, dim=False):
 def demo_button(name, label, pos, size, scene, anchor=(0.5, 0.5)):
     """A button that fades to another scene (the painting scene)."""
     b = button(name, label, pos, size, [("/Canvas/MainPanel/" + name, "DemoScript.GoFade")],
-               font=22, anchor=anchor)
+               font=20, anchor=anchor)
     b["components"].append({"type": "DemoScript", "scene": scene, "loadToColor": "#000000"})
     return b
 
 
 def main_panel():
+    # The middle column and the side buttons keep apart down to a portrait window (its canvas
+    # is about 720 units wide), and the whole menu fits the height the largest interface
+    # scale leaves (600 units).
     return obj("MainPanel", [stretch()], [
-        menu_button("PlayButton", "PLAY", (0, 120), (380, 96), "PlayButton", 40, ACCENT),
-        menu_button("GarageButton", "GARAGE", (0, 10), (380, 76), "Garage"),
-        menu_button("SettingsButton", "SETTINGS", (0, -82), (380, 76), "Settings"),
-        menu_button("AboutButton", "ABOUT", (0, -174), (380, 76), "AboutUs"),
-        # Held to the window's edges, so narrower windows (4:3) keep them on screen.
-        menu_button("RewardedVideoButton", "WATCH AN AD", (170, 10), (240, 76), "RewardedVideo",
-                    22, anchor=(0, 0.5)),
+        # Part of the main panel, so it goes with it when a panel opens in front.
+        text("Title", "CITY DRIVE", (0, 240), (700, 80), 64, WHITE, bold=True),
+        menu_button("PlayButton", "PLAY", (0, 130), (320, 90), "PlayButton", 40, ACCENT),
+        menu_button("GarageButton", "GARAGE", (0, 35), (320, 72), "Garage"),
+        menu_button("SettingsButton", "SETTINGS", (0, -50), (320, 72), "Settings"),
+        menu_button("AboutButton", "ABOUT", (0, -135), (320, 72), "AboutUs"),
+        # Held to the window's edges, so narrower windows (4:3, portrait) keep them on screen.
+        menu_button("RewardedVideoButton", "WATCH AN AD", (97, 35), (170, 72), "RewardedVideo",
+                    20, anchor=(0, 0.5)),
         menu_button("ExitButton", "QUIT", (-100, -60), (160, 60), "Exit", 24, anchor=(1, 1)),
-        demo_button("PaintButton", "PAINT A CAR", (-170, 10), (240, 76), "scene",
+        demo_button("PaintButton", "PAINT A CAR", (-97, 35), (170, 72), "scene",
                     anchor=(1, 0.5)),
         # The endless road, under the painting scene's button.
-        demo_button("EndlessRunButton", "ENDLESS RUN", (-170, -82), (240, 76), "Game",
+        demo_button("EndlessRunButton", "ENDLESS RUN", (-97, -50), (170, 72), "Game",
                     anchor=(1, 0.5)),
         # The bottom row keeps to the bottom edge, so wide windows (21:9) keep it on screen.
         press_bounce(menu_button("ShareButton", "SHARE", (-245, 60), (220, 56), "Share", 22,
@@ -433,10 +509,10 @@ def main_menu():
     ui = canvas([
         # Dark enough to read the buttons on, clear enough to see the street behind.
         obj("Background", [stretch(), {"type": "Image", "color": "#14203350"}]),
-        text("Title", "CITY DRIVE", (0, 300), (900, 90), 64, WHITE, bold=True),
         main_panel(),
         modes_panel(),
         settings_panel(),
+        keys_panel("/Menu"),
         about_panel(),
         exit_confirmation(),
         rate_us_panel(),
@@ -455,6 +531,8 @@ def main_menu():
              "Arrows": P + "ArrowsButton/Arrows", "Steering": P + "SteeringButton/Steering",
              "Tilt": P + "TiltButton/Tilt",
              "SoundOn": P + "SoundOnButton/SoundOn", "SoundOff": P + "SoundOffButton/SoundOff"}},
+            keys_component("/Canvas/KeysPanel", "/Canvas/SettingsPanel",
+                           P + "SettingsNotice"),
             {"type": "LoadingManager", "LoadingPanel": "/Canvas/LoadingPanel",
              "sliderBar": "/Canvas/LoadingPanel/LoadingBar"},
             {"type": "MainMenuHandler", "ModesPanel": "/Canvas/ModesPanel",

@@ -129,23 +129,31 @@ def label(name, value, pos, size, font):
     return ui.text(name, value, pos, size, font, bold=True)
 
 
-def touch_button(name, action, caption, pos, size, corner):
+def touch_button(name, action, caption, pos, size, corner, font=28, icon=None):
+    """A pedal or steering button; `icon` (a texture from tools/make_ui_icons.py) in place of
+    the caption."""
+    face = ([ui.image("Icon", (0, 0), (size[1] * 0.55, size[1] * 0.55), "#FFFFFFF2", sprite=icon)]
+            if icon else [label("Label", caption, (0, 0), size, font)])
+    if icon:
+        face[0]["components"][1]["raycastTarget"] = False
     return {"name": name, "components": [
         ui.rect(pos, size, anchor=corner), {"type": "Image", "color": TOUCH},
         {"type": "TouchDriveButton", "action": action}],
-        "children": [label("Label", caption, (0, 0), size, 28)]}
+        "children": face}
 
 
 def pedals():
     """Gas, brake and handbrake at the bottom right, the same in every control mode."""
     return [touch_button("Gas", "Throttle", "GAS", (-110, 150), (150, 190), (1, 0)),
-            touch_button("Brake", "Brake", "BRAKE", (-280, 120), (150, 130), (1, 0)),
-            touch_button("Handbrake", "Handbrake", "HB", (-110, 330), (130, 90), (1, 0))]
+            touch_button("Brake", "Brake", "BRAKE", (-280, 120), (150, 130), (1, 0), 26),
+            touch_button("Handbrake", "Handbrake", "HANDBRAKE", (-110, 330), (150, 90), (1, 0),
+                         20)]
 
 
 def dashboard():
+    # At the top edge: the bottom belongs to the driving controls.
     return {"name": "Dashboard", "components": [
-        ui.rect((0, 20), (260, 110), anchor=(0.5, 0), pivot=(0.5, 0)),
+        ui.rect((0, -16), (260, 110), anchor=(0.5, 1), pivot=(0.5, 1)),
         {"type": "Image", "color": "#00000088"},
         {"type": "Dashboard", "speedLabel": "/Canvas/Dashboard/Speed",
          "gearLabel": "/Canvas/Dashboard/Gear"}],
@@ -158,11 +166,16 @@ def driving_controls():
     """The three mobile control modes; the panel shows the one the player chose."""
     root = "/Canvas/DrivingControls/"
     buttons = {"name": "Buttons", "children": [
-        touch_button("Left", "SteerLeft", "<", (110, 120), (150, 150), (0, 0)),
-        touch_button("Right", "SteerRight", ">", (280, 120), (150, 150), (0, 0))] + pedals()}
+        touch_button("Left", "SteerLeft", "LEFT", (110, 120), (150, 150), (0, 0),
+                     icon="ArrowLeft"),
+        touch_button("Right", "SteerRight", "RIGHT", (280, 120), (150, 150), (0, 0),
+                     icon="ArrowRight")] + pedals()}
     wheel = {"name": "Wheel", "active": False, "children": [
         {"name": "SteeringWheel", "components": [
-            ui.rect((190, 190), (280, 280), anchor=(0, 0)), {"type": "Image", "color": TOUCH},
+            # The wheel's picture turns with it (the control sets its rotation).
+            ui.rect((190, 190), (280, 280), anchor=(0, 0)),
+            {"type": "Image", "color": "#FFFFFFE6", "sprite": "SteeringWheel",
+             "preserveAspect": True},
             {"type": "SteeringWheelControl", "maxAngle": 200}]}] + pedals()}
     tilt = {"name": "Tilt", "active": False, "children": pedals()}
     return {"name": "DrivingControls", "components": [

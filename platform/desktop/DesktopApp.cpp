@@ -12,6 +12,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/desktop/AdScreen.h"
+#include "platform/desktop/DeviceNames.h"
 #include "platform/desktop/GlHeaders.h"
 #include "platform/desktop/InputRouter.h"
 #include "platform/desktop/MixerAudioBackend.h"
@@ -22,8 +23,10 @@
 #include "platform/desktop/WebLinks.h"
 #include "platform/driving/DrivingCamera.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Time.h"
 #include "platform/share/NativeShare.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Selectable.h"
@@ -82,6 +85,7 @@ DesktopApp::~DesktopApp() {
     Application::SetUrlOpener(nullptr);
     NativeShare::SetShareSheet(nullptr);
     if (imgui_) {
+        fontTexture_.Destroy();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
@@ -128,10 +132,16 @@ void DesktopApp::InitImGui() {
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     ImGui_ImplOpenGL3_CreateDeviceObjects();
+    // Our one-channel copy replaces the backend's four-channel one.
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    fontTexture_.Create(*io.Fonts);
     Log::Info("Fonts baked into a " + std::to_string(io.Fonts->TexWidth) + "x" +
               std::to_string(io.Fonts->TexHeight) + " atlas");
     // The atlas lives on the GPU from here; its CPU copies would only take memory.
     io.Fonts->ClearTexData();
+    // Nothing re-bakes the atlas, so the faces it was baked from can go too.
+    io.Fonts->ClearInputData();
+    fonts_.ReleaseFaces();
     imgui_ = true;
 }
 
@@ -240,6 +250,7 @@ void DesktopApp::PlayFrame(double delta) {
     input_->Update();
     WatchRuntime();
     SyncScreen();
+    SuspendForAd();
     double start = NowSeconds();
     frameStartSeconds_ = lastFixedStepSeconds_ = 0;
     game_.Frame(delta);
@@ -269,6 +280,34 @@ void DesktopApp::PlayFrame(double delta) {
         Log::Info("First frame shown " + std::to_string(std::lround(FrameLog::SinceLaunchMs())) +
                   " ms after launch");
     }
+}
+
+void DesktopApp::SuspendForAd() {
+    bool showing = AdScreen::Showing();
+    if (showing == suspendedForAd_) {
+        return;
+    }
+    suspendedForAd_ = showing;
+    // Behind a full-screen advertisement the game stands still and is silent, as a phone's
+    // game is while the advertisement covers it. Its frames still run, in real time, for the
+    // advertisement's own countdown and events; game time waits. A time scale the game set
+    // meanwhile (none can: the advertisement takes every key and click) would stand.
+    if (showing) {
+        timeScaleBeforeAd_ = Time::timeScale();
+        Time::set_timeScale(0);
+    } else if (Time::timeScale() == 0) {
+        Time::set_timeScale(timeScaleBeforeAd_);
+    }
+    if (auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend())) {
+        mixer->Suspend(showing);
+    }
+    Log::Info(showing ? "The game waits behind the advertisement"
+                      : "The game goes on after the advertisement");
+}
+
+bool DesktopApp::suspendedForAd() const {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(&AudioSystem::backend());
+    return suspendedForAd_ && (!mixer || mixer->suspended());
 }
 
 void DesktopApp::WatchRuntime() {
@@ -301,11 +340,12 @@ void DesktopApp::HandleEvent(const SDL_Event& event) {
     }
     bool fromScript = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
                       event.key.windowID == kScriptKeyWindow;
-    if ((!scripted_ || fromScript) && HandleAdEvent(event)) {
+    bool devicesCount = !scripted_ || fromScript || devicesInScript_;
+    if (devicesCount && HandleAdEvent(event)) {
         // A full-screen advertisement is modal: nothing reaches the game behind it.
         return;
     }
-    if (HandleBackendKey(event) || (scripted_ && !fromScript)) {
+    if (HandleBackendKey(event) || !devicesCount) {
         // A scenario plays the game through its own commands; stray devices stay out of it.
         return;
     }
@@ -371,12 +411,21 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
     }
     SDL_Keycode key = event.key.keysym.sym;
     bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-    bool backendKey = key == SDLK_F1 || key == SDLK_F12 || key == SDLK_ESCAPE || key == SDLK_c ||
+    bool press = event.type == SDL_KEYDOWN && !event.key.repeat;
+    // The camera key is the player's choice and also reaches the game (a settings screen
+    // waiting for a key to bind sees it).
+    if (press && DeviceNames::Key(key) == KeyBindings::KeyFor(KeyAction::Camera)) {
+        std::string what;
+        if (PlayerKeys::CycleCamera(what)) {
+            Log::Info("Camera mode " + what);
+        }
+    }
+    bool backendKey = key == SDLK_F1 || key == SDLK_F12 || key == SDLK_ESCAPE ||
                       (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
     if (!backendKey) {
         return false;
     }
-    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+    if (press) {
         std::string what;
         if (key == SDLK_F1) {
             overlay_.Toggle();
@@ -385,12 +434,9 @@ bool DesktopApp::HandleBackendKey(const SDL_Event& event) {
         } else if (key == SDLK_ESCAPE) {
             bool pressed = PlayerKeys::PressBack(what);
             Log::Info(std::string(pressed ? "Esc pressed " : "Esc: ") + what);
-        } else if (key == SDLK_c) {
-            if (PlayerKeys::CycleCamera(what)) {
-                Log::Info("Camera mode " + what);
-            }
         } else {
             window_.ToggleFullscreen();
+            SyncScreen();
         }
     }
     return true;
@@ -430,14 +476,33 @@ bool DesktopApp::HandleFocusKey(const SDL_Event& event) {
     return navigation && !driving && !Selectable::AllUsable().empty() && !PlayerKeys::EnsureFocus();
 }
 
+namespace {
+
+// "Alt+Return" is Return with Alt held; the modifiers are Alt, Shift and Ctrl.
+SDL_Keycode ParseKey(const std::string& keyName, Uint16& mods) {
+    std::string rest = keyName;
+    mods = KMOD_NONE;
+    for (auto [prefix, mod] : {std::pair{"Alt+", KMOD_LALT}, std::pair{"Shift+", KMOD_LSHIFT},
+                               std::pair{"Ctrl+", KMOD_LCTRL}}) {
+        if (rest.rfind(prefix, 0) == 0) {
+            rest = rest.substr(std::string(prefix).size());
+            mods = static_cast<Uint16>(mods | mod);
+        }
+    }
+    return SDL_GetKeyFromName(rest.c_str());
+}
+
+} // namespace
+
 bool DesktopApp::KnowsKey(const std::string& keyName) {
-    return SDL_GetKeyFromName(keyName.c_str()) != SDLK_UNKNOWN;
+    Uint16 mods = 0;
+    return ParseKey(keyName, mods) != SDLK_UNKNOWN;
 }
 
 void DesktopApp::PushKey(const std::string& keyName) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
+    event.key.keysym.sym = ParseKey(keyName, event.key.keysym.mod);
     event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
     event.key.windowID = kScriptKeyWindow;
     event.key.state = SDL_PRESSED;
@@ -448,21 +513,39 @@ void DesktopApp::PushKey(const std::string& keyName) {
 }
 
 void DesktopApp::SyncScreen() {
+    window_.Refresh();
     Screen::SetResolution(window_.PixelWidth(), window_.PixelHeight());
     Screen::SetDpi(window_.Dpi());
 }
 
 void DesktopApp::DrawFrame() {
     int width = window_.PixelWidth(), height = window_.PixelHeight();
-    renderer_->Render(width, height);
+    // A full-screen advertisement covers the whole window: the world and the widgets behind
+    // it are not drawn while the game waits for it.
+    bool covered = AdScreen::Showing();
+    if (covered) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        renderer_->Render(width, height);
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The window's real size, not SDL's idea of it (they differ after a full-screen switch
+    // that no window manager carried out).
+    float ratio = window_.PixelRatio();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width) / ratio, static_cast<float>(height) / ratio);
+    io.DisplayFramebufferScale = ImVec2(ratio, ratio);
     ImGui::NewFrame();
     ImDrawList& widgets = *ImGui::GetBackgroundDrawList();
     int firstVertex = widgets.VtxBuffer.Size;
-    painter_->Paint(widgets, width, height);
+    if (!covered) {
+        painter_->Paint(widgets, width, height);
+    }
     // The painter works in drawable pixels; ImGui lays out in window units on dense screens.
-    float ratio = window_.PixelRatio();
     if (ratio != 1.0f) {
         for (int i = firstVertex; i < widgets.VtxBuffer.Size; ++i) {
             widgets.VtxBuffer[i].pos.x /= ratio;

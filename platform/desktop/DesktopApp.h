@@ -8,6 +8,7 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DevOverlay.h"
 #include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/FontTexture.h"
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/FrameStats.h"
@@ -59,6 +60,12 @@ public:
     // Sounds the mixer plays now; -1 without a sound device.
     int VoiceCount() const;
 
+    // In a scenario, whether the player's own devices (real keys, the mouse) reach the game
+    // too; by default a scenario plays through its own commands only.
+    void LetDevicesIn(bool on) { devicesInScript_ = on; }
+    // True while a full-screen advertisement holds the game still and its sound paused.
+    bool suspendedForAd() const;
+
     // A short message for the player near the bottom of the window ("Link copied").
     void ShowNotice(const std::string& text);
     // The notice on screen now, or "".
@@ -78,6 +85,7 @@ private:
     bool HandleAdEvent(const SDL_Event& event);
     void NotifyPaused(bool paused);
     void WatchRuntime();
+    void SuspendForAd();
     void SyncScreen();
     void DrawFrame();
     void SaveRequestedScreenshot();
@@ -97,6 +105,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<MeshCache> meshes_;
     FontLibrary fonts_;
+    FontTexture fontTexture_;
     AdScreen adScreen_{fonts_};
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiPainter> painter_;
@@ -111,6 +120,9 @@ private:
     bool paused_ = false;
     bool minimised_ = false;
     bool screenshotRequested_ = false;
+    bool devicesInScript_ = false;
+    bool suspendedForAd_ = false;
+    float timeScaleBeforeAd_ = 1;
     const Runtime* watched_ = nullptr;
     double frameStartSeconds_ = 0;
     double lastFixedStepSeconds_ = 0;

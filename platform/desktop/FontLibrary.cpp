@@ -74,6 +74,11 @@ bool FontLibrary::LoadFace(ImFontAtlas& atlas, const std::filesystem::path& file
     return !out.empty();
 }
 
+void FontLibrary::ReleaseFaces() {
+    std::vector<char>().swap(regularData_);
+    std::vector<char>().swap(boldData_);
+}
+
 const FontLibrary::Baked* FontLibrary::Nearest(const std::vector<Baked>& ladder, float pixelSize) {
     for (const Baked& baked : ladder) {
         if (baked.size >= pixelSize - 0.5f) {

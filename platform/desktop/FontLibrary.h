@@ -20,6 +20,10 @@ public:
     // Adds the fonts to the atlas; call before the atlas texture is built.
     void Load(ImFontAtlas& atlas, const std::filesystem::path& folder = kFontFolder);
 
+    // Frees the font files once the atlas is baked and its input cleared: the baked glyphs are
+    // all that drawing needs.
+    void ReleaseFaces();
+
     ImFont* Pick(float pixelSize, bool bold) const;
     bool UsingFallback() const { return fallback_; }
 

@@ -72,8 +72,9 @@ void InputRouter::Update() {
                                      -values[2] / kStandardGravity});
         }
     } else if (ControlMode::Get() == MobileControlMode::Tilt) {
-        InputFeed::Acceleration(
-            TiltFromPointer(pointerX_, static_cast<float>(window_.PixelWidth())));
+        // Until the pointer has been seen over the window the car goes straight on.
+        float width = static_cast<float>(window_.PixelWidth());
+        InputFeed::Acceleration(TiltFromPointer(pointerX_.value_or(width * 0.5f), width));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -22,7 +23,8 @@ class Window;
 // axes, so everything reaches the car, the menus and the event system the same way.
 //
 // Tilt steering reads the accelerometer where the device has one; otherwise, while the tilt
-// control mode is chosen, the mouse's horizontal position across the window stands in for it.
+// control mode is chosen, the mouse's horizontal position across the window stands in for it
+// (the window's middle is straight on).
 class InputRouter {
 public:
     explicit InputRouter(const Window& window) : window_(window) {}
@@ -63,7 +65,7 @@ private:
     std::map<int64_t, int> fingers_;
     _SDL_Sensor* accelerometer_ = nullptr;
     float stickX_ = 0, stickY_ = 0, leftTrigger_ = 0, rightTrigger_ = 0;
-    float pointerX_ = 0;
+    std::optional<float> pointerX_; // drawable pixels from the left; none before it is seen
     bool opened_ = false;
 };
 

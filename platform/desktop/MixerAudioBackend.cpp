@@ -209,11 +209,31 @@ void MixerAudioBackend::SetListener(const Vector3& position, const Quaternion& r
     }
 }
 
+void MixerAudioBackend::Suspend(bool suspended) {
+    {
+        std::lock_guard lock(mutex_);
+        suspended_ = suspended;
+    }
+    ReapplyHolds();
+}
+
+bool MixerAudioBackend::suspended() const {
+    std::lock_guard lock(mutex_);
+    return suspended_;
+}
+
 void MixerAudioBackend::PauseAll(bool paused) {
-    std::vector<std::pair<int, bool>> holds;
     {
         std::lock_guard lock(mutex_);
         globalPause_ = paused;
+    }
+    ReapplyHolds();
+}
+
+void MixerAudioBackend::ReapplyHolds() {
+    std::vector<std::pair<int, bool>> holds;
+    {
+        std::lock_guard lock(mutex_);
         for (auto& [id, voice] : voices_) {
             holds.emplace_back(voice.channel, Held(voice));
         }

@@ -38,6 +38,10 @@ public:
     void PauseAll(bool paused) override;
 
     size_t VoiceCount() const;
+    // Holds every voice, those that play through the global pause too, while the whole game
+    // is held (a full-screen advertisement); the global pause is left as the game set it.
+    void Suspend(bool suspended);
+    bool suspended() const;
 
 private:
     struct Voice {
@@ -59,8 +63,9 @@ private:
     int PlaySilence();
     std::shared_ptr<const PcmClip> PcmFor(const std::shared_ptr<AudioClip>& clip);
     void ApplyGains(Voice& voice);
+    void ReapplyHolds();
     bool Held(const Voice& voice) const {
-        return voice.paused || (globalPause_ && !voice.ignoresGlobalPause);
+        return suspended_ || voice.paused || (globalPause_ && !voice.ignoresGlobalPause);
     }
     void ApplyHold(int channel, bool held);
 
@@ -74,6 +79,7 @@ private:
     Vector3 listenerPosition_;
     Quaternion listenerRotation_;
     bool globalPause_ = false;
+    bool suspended_ = false;
 };
 
 } // namespace cd

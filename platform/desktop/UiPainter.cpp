@@ -15,6 +15,8 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ChoiceMark.h"
+#include "platform/ui/DisplayPrefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
@@ -146,7 +148,9 @@ void UiPainter::Paint(ImDrawList& list, int screenWidth, int screenHeight) {
     list_ = &list;
     screenWidth_ = static_cast<float>(screenWidth);
     screenHeight_ = static_cast<float>(screenHeight);
-    for (const WidgetEntry& entry : WidgetTree::GraphicsInDrawOrder()) {
+    const std::vector<WidgetEntry>& entries = WidgetTree::GraphicsInDrawOrder();
+    GatherChoices(entries);
+    for (const WidgetEntry& entry : entries) {
         if (auto* text = dynamic_cast<const Text*>(entry.graphic)) {
             PaintText(*text, entry);
         } else if (auto* image = dynamic_cast<const Image*>(entry.graphic)) {
@@ -157,6 +161,75 @@ void UiPainter::Paint(ImDrawList& list, int screenWidth, int screenHeight) {
     }
     PaintFocus();
     list_ = nullptr;
+}
+
+const Selectable* UiPainter::ButtonOf(const Graphic& graphic) {
+    for (const Transform* t = &graphic.transform(); t; t = t->parent()) {
+        if (auto* selectable = t->gameObject()->GetComponent<Selectable>()) {
+            return IsPushButton(selectable) ? selectable : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void UiPainter::GatherChoices(const std::vector<WidgetEntry>& entries) {
+    choices_.clear();
+    for (const WidgetEntry& entry : entries) {
+        auto* mark = entry.graphic->GetComponent<ChoiceMark>();
+        if (!mark) {
+            continue;
+        }
+        if (const Selectable* button = ButtonOf(*entry.graphic)) {
+            choices_[button] = ChoiceMark::IsChosenColor(entry.graphic->color);
+        }
+    }
+}
+
+const bool* UiPainter::ChoiceOf(const Graphic& graphic) const {
+    const Selectable* button = ButtonOf(graphic);
+    auto it = button ? choices_.find(button) : choices_.end();
+    return it == choices_.end() ? nullptr : &it->second;
+}
+
+ChoiceLook ChoiceLook::For(bool chosen, bool colorBlindSafe) {
+    // Chosen: a bright fill, a light rim around it and a check mark, with dark text; not
+    // chosen: the dark face of every other button with light text. The difference is in
+    // lightness, rim and mark as well as hue, so it reads without telling colours apart. The
+    // colour-blind-safe fill is a sky blue, which no colour vision confuses with the orange of
+    // the screens' main buttons (as the usual yellow can be, for red-green colour blindness).
+    if (!chosen) {
+        return {Color(0.18f, 0.23f, 0.33f, 1), Color(1, 1, 1, 1), false};
+    }
+    Color fill =
+        colorBlindSafe ? Color(0.34f, 0.71f, 0.91f, 1) : Color(1, 235 / 255.0f, 4 / 255.0f, 1);
+    return {fill, Color(0.07f, 0.09f, 0.14f, 1), true};
+}
+
+void UiPainter::DrawChoiceFace(const Rect& rect, bool chosen, const ButtonPose& pose, float unit,
+                               float alpha) {
+    ChoiceLook look = ChoiceLook::For(chosen, DisplayPrefs::colorBlindSafe());
+    Color fill = look.fill;
+    fill.a *= alpha;
+    float radius = std::min(rect.height * 0.3f, 18 * unit);
+    DrawRaisedFace(rect, fill, radius, pose, true);
+    if (!look.marked) {
+        return;
+    }
+    Rect face = rect;
+    face.y += pose.lip - pose.sink;
+    face.height -= pose.lip;
+    ImVec2 a = TopLeft(face), b = BottomRight(face);
+    float ring = std::max(2.0f, 3 * unit);
+    list_->AddRect({a.x - ring, a.y - ring}, {b.x + ring, b.y + ring},
+                   ToImColor({1, 1, 1, 0.95f * alpha}), radius + ring, 0, ring);
+    // The check mark, at the face's left end.
+    float h = b.y - a.y, size = std::min(h * 0.42f, 26 * unit);
+    ImVec2 c(a.x + std::max(size * 0.9f, 10 * unit), (a.y + b.y) * 0.5f);
+    ImVec2 points[3] = {{c.x - size * 0.45f, c.y},
+                        {c.x - size * 0.12f, c.y + size * 0.35f},
+                        {c.x + size * 0.5f, c.y - size * 0.4f}};
+    list_->AddPolyline(points, 3, ToImColor({look.text.r, look.text.g, look.text.b, alpha}), 0,
+                       std::max(2.0f, size * 0.18f));
 }
 
 void UiPainter::PaintFocus() {
@@ -226,6 +299,16 @@ void UiPainter::PaintImage(const Image& image, const WidgetEntry& entry) {
         return;
     }
     WidgetFacts facts = FactsOf(image, entry);
+    if (const bool* chosen = ChoiceOf(image)) {
+        // The choice's button draws its face for the whole choice; the marked image over it
+        // only carries the state.
+        if (facts.isButton) {
+            DrawChoiceFace(facts.rect, *chosen, PoseOf(image, facts.unit), facts.unit, color.a);
+        }
+        if (facts.isButton || image.GetComponent<ChoiceMark>()) {
+            return;
+        }
+    }
     WidgetLook look = WidgetLook::Choose(facts);
     Rect rect = facts.rect;
     if (image.preserveAspect && image.sprite) {
@@ -337,9 +420,31 @@ void UiPainter::DrawSprite(const Image& image, const Rect& rect, const Color& co
         uvMin = part.uvMin;
         uvMax = part.uvMax;
     }
+    float turn = image.transform().eulerAngles().z;
+    if (std::fabs(std::remainder(turn, 360.0f)) > 0.01f) {
+        DrawTurned(name, rect, turn, {uvMin.x, uvMax.y}, {uvMax.x, uvMin.y}, ToImColor(color));
+        return;
+    }
     // ImGui's v runs down the screen; the texture's rows run up.
     list_->AddImageRounded(TextureId(name), TopLeft(rect), BottomRight(rect), {uvMin.x, uvMax.y},
                            {uvMax.x, uvMin.y}, ToImColor(color), radius);
+}
+
+void UiPainter::DrawTurned(unsigned texture, const Rect& rect, float degrees, const ImVec2& uvMin,
+                           const ImVec2& uvMax, unsigned color) {
+    // A turn about the rectangle's centre; positive angles turn anticlockwise on screen, as
+    // they do about the view's axis in the widget model (whose y runs up).
+    ImVec2 a = TopLeft(rect), b = BottomRight(rect);
+    ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+    float radians = degrees * Mathf::Deg2Rad;
+    float c = std::cos(radians), s = std::sin(radians);
+    auto turned = [&](float x, float y) {
+        float dx = x - centre.x, dyUp = centre.y - y;
+        return ImVec2(centre.x + dx * c - dyUp * s, centre.y - (dx * s + dyUp * c));
+    };
+    list_->AddImageQuad(TextureId(texture), turned(a.x, a.y), turned(b.x, a.y), turned(b.x, b.y),
+                        turned(a.x, b.y), uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y},
+                        color);
 }
 
 void UiPainter::DrawRadialFill(const Image& image, const Rect& rect, const Color& color) {
@@ -399,6 +504,10 @@ void UiPainter::PaintText(const Text& text, const WidgetEntry& entry) {
     ImFont* font = fonts_.Pick(size, text.bold);
     if (!font || size < 1) {
         return;
+    }
+    if (const bool* chosen = ChoiceOf(text)) {
+        Color ink = ChoiceLook::For(*chosen, DisplayPrefs::colorBlindSafe()).text;
+        color = {ink.r, ink.g, ink.b, color.a};
     }
     Rect rect = text.GetScreenRect();
     ButtonPose pose = PoseOf(text, unit);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/desktop/WidgetLook.h"
 #include "platform/runtime/Math.h"
@@ -20,6 +22,15 @@ class Selectable;
 class Text;
 class TextureCache;
 struct WidgetEntry;
+
+// How a settings choice is drawn, chosen or not; the same for every settings row.
+struct ChoiceLook {
+    Color fill;
+    Color text;
+    bool marked = false; // a rim and a check mark
+
+    static ChoiceLook For(bool chosen, bool colorBlindSafe);
+};
 
 // Draws the scene's widget model with ImGui draw lists, every frame, in the widget tree's
 // order: root canvases by sort order, later siblings over earlier ones. It only reads the
@@ -45,6 +56,14 @@ private:
     void PaintRawImage(const RawImage& image);
     void PaintText(const Text& text, const WidgetEntry& entry);
     void PaintFocus();
+    void GatherChoices(const std::vector<WidgetEntry>& entries);
+    // Whether the choice the graphic belongs to is chosen; null outside a settings choice.
+    const bool* ChoiceOf(const Graphic& graphic) const;
+    static const Selectable* ButtonOf(const Graphic& graphic);
+    void DrawChoiceFace(const Rect& rect, bool chosen, const ButtonPose& pose, float unit,
+                        float alpha);
+    void DrawTurned(unsigned texture, const Rect& rect, float degrees, const ImVec2& uvMin,
+                    const ImVec2& uvMax, unsigned color);
 
     void DrawShadow(const ImVec2& min, const ImVec2& max, float radius, float spread, float offsetY,
                     float alpha);
@@ -67,6 +86,8 @@ private:
     ImDrawList* list_ = nullptr;
     float screenWidth_ = 0;
     float screenHeight_ = 0;
+    // The settings choices on screen this frame: each choice's button, and whether chosen.
+    std::unordered_map<const Selectable*, bool> choices_;
 };
 
 } // namespace cd

@@ -5,6 +5,11 @@
 #include "platform/desktop/AppIcon.h"
 #include "platform/desktop/GlHeaders.h"
 
+// Last: X's headers define short macros (None, Bool, Status) that other headers trip over.
+#ifdef CD_HAVE_X11
+#include <SDL_syswm.h>
+#endif
+
 namespace cd {
 
 Window::~Window() {
@@ -119,23 +124,47 @@ void Window::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void Window::Refresh() {
+    realWidth_ = realHeight_ = 0;
+#if defined(CD_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+            realWidth_ = attributes.width;
+            realHeight_ = attributes.height;
+        }
+    }
+#endif
+}
+
 void Window::Present() {
     SDL_GL_SwapWindow(window_);
 }
 
 int Window::PixelWidth() const {
+    if (realWidth_ > 0) {
+        return realWidth_;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return w;
 }
 
 int Window::PixelHeight() const {
+    if (realHeight_ > 0) {
+        return realHeight_;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
 }
 
 float Window::PixelRatio() const {
+    if (realWidth_ > 0) {
+        return 1.0f; // X has no high-density scaling of its own: a window unit is a pixel
+    }
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return w > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(w) : 1.0f;

@@ -28,10 +28,14 @@ public:
     void Close();
 
     void ToggleFullscreen();
+    // Once a frame: the size the window really has now (see PixelWidth).
+    void Refresh();
     bool IsFullscreen() const { return fullscreen_; }
     void Present();
 
     // The drawable size in pixels, which a high-density display makes larger than the window.
+    // On X it is the size the X server gives the window, which is what is seen and drawn
+    // into: a full-screen switch that no window manager carries out leaves it as it was.
     int PixelWidth() const;
     int PixelHeight() const;
     // Drawable pixels per window unit, for mapping mouse positions to pixels.
@@ -49,6 +53,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    int realWidth_ = 0, realHeight_ = 0; // 0: not known, SDL's figures stand
 };
 
 } // namespace cd

@@ -5,6 +5,7 @@
 
 #include "platform/driving/DrivingControlsPanel.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/runtime/Runtime.h"
 
 namespace cd {
@@ -38,7 +39,8 @@ DriveInput PlayerCarController::ReadInput() {
     if (!canControl) {
         return {};
     }
-    const bool handbrake = Input::GetKey("space") || Input::GetKey("joystick button 2");
+    const bool handbrake = Input::GetKey(KeyBindings::KeyFor(KeyAction::Handbrake)) ||
+                           Input::GetKey("joystick button 2");
     DriveInput keys =
         DriveInput::FromAxes(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), handbrake);
     return DriveInput::Strongest(keys, DrivingControlsPanel::OnScreenInput());

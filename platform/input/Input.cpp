@@ -8,6 +8,7 @@
 
 #include "platform/app/RuntimeWatch.h"
 #include "platform/input/InputState.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/runtime/Time.h"
 
 namespace cd {
@@ -26,15 +27,24 @@ constexpr float kKeyGravity = 3;
 constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr float kWheelAxisPerNotch = 0.1f;
 
+// The driving axes follow the player's key bindings; the arrow keys always count too.
 const std::vector<KeyAxis>& KeyAxes() {
-    static const std::vector<KeyAxis> axes = {
-        {"horizontal", {"left", "a"}, {"right", "d"}},
-        {"vertical", {"down", "s"}, {"up", "w"}},
-        {"submit", {}, {"return", "enter", "space", "joystickbutton0"}},
-        {"cancel", {}, {"escape", "joystickbutton1"}},
-        {"jump", {}, {"space"}},
-        {"fire1", {}, {"leftctrl", "mouse0"}},
-    };
+    static std::vector<KeyAxis> axes;
+    static int builtFor = -1;
+    if (builtFor != KeyBindings::version() || axes.empty()) {
+        builtFor = KeyBindings::version();
+        auto key = [](KeyAction action) { return KeyBindings::KeyFor(action); };
+        axes = {
+            {"horizontal",
+             {"left", key(KeyAction::SteerLeft)},
+             {"right", key(KeyAction::SteerRight)}},
+            {"vertical", {"down", key(KeyAction::Brake)}, {"up", key(KeyAction::Throttle)}},
+            {"submit", {}, {"return", "enter", "space", "joystickbutton0"}},
+            {"cancel", {}, {"escape", "joystickbutton1"}},
+            {"jump", {}, {"space"}},
+            {"fire1", {}, {"leftctrl", "mouse0"}},
+        };
+    }
     return axes;
 }
 
@@ -228,6 +238,12 @@ bool Input::anyKey() {
 }
 bool Input::anyKeyDown() {
     return !detail::InputNow().down.empty();
+}
+std::vector<std::string> Input::KeysDown() {
+    const auto& down = detail::InputNow().down;
+    std::vector<std::string> keys(down.begin(), down.end());
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 bool Input::GetMouseButton(int button) {

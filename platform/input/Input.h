@@ -27,12 +27,12 @@ struct Touch {
 // whole next frame.
 //
 // Named axes: "Horizontal" and "Vertical" (arrow keys and A/D, W/S, eased at 3 units a second
-// like a thumb on a key), "Mouse X" and "Mouse Y" (pointer movement this frame, 0.1 per pixel)
-// and "Mouse ScrollWheel" (0.1 per wheel notch). Each axis also takes the values of analog
-// devices (InputFeed::Axis) and of virtual axes that on-screen controls and scenarios set; the
-// value with the largest magnitude wins. Buttons "Submit" (return, enter, space, joystick
-// button 0), "Cancel" (escape, joystick button 1), "Jump" (space) and "Fire1" (left ctrl,
-// mouse 0) read like keys.
+// like a thumb on a key; the letters are the player's key bindings, platform/input/KeyBindings.h),
+// "Mouse X" and "Mouse Y" (pointer movement this frame, 0.1 per pixel) and "Mouse ScrollWheel" (0.1
+// per wheel notch). Each axis also takes the values of analog devices (InputFeed::Axis) and of
+// virtual axes that on-screen controls and scenarios set; the value with the largest magnitude
+// wins. Buttons "Submit" (return, enter, space, joystick button 0), "Cancel" (escape, joystick
+// button 1), "Jump" (space) and "Fire1" (left ctrl, mouse 0) read like keys.
 class Input {
 public:
     static bool GetKey(std::string_view name);
@@ -40,6 +40,8 @@ public:
     static bool GetKeyUp(std::string_view name);
     static bool anyKey();
     static bool anyKeyDown();
+    // The keys that went down this frame, by their names without spaces ("leftshift").
+    static std::vector<std::string> KeysDown();
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);

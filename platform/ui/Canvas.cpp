@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/DisplayPrefs.h"
 #include "platform/ui/Screen.h"
 
 namespace cd {
@@ -15,6 +16,14 @@ void Canvas::Reflect(Reflector<Canvas>& r) {
 }
 
 float Canvas::ScaleFactor() const {
+    float base = BaseScaleFactor();
+    auto w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Vector2 reference = uiScaleMode == ScaleMode::ScaleWithScreenSize ? referenceResolution
+                                                                      : Vector2{w / base, h / base};
+    return base * DisplayPrefs::ScaleOnTop(base, w, h, reference.x, reference.y);
+}
+
+float Canvas::BaseScaleFactor() const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 ||
         referenceResolution.y <= 0) {
         return scaleFactor > 0 ? scaleFactor : 1;

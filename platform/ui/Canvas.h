@@ -31,8 +31,10 @@ public:
 
     static void Reflect(Reflector<Canvas>& r);
 
-    // Screen pixels per canvas unit.
+    // Screen pixels per canvas unit, the player's interface scale included (DisplayPrefs).
     float ScaleFactor() const;
+    // The same without the player's scale.
+    float BaseScaleFactor() const;
     // The screen's size in canvas units.
     Vector2 CanvasSize() const;
     bool isRootCanvas() const;

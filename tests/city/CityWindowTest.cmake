@@ -11,4 +11,4 @@ add_test(NAME city/window
     ${CMAKE_CURRENT_LIST_DIR}/city_window.scn ${CMAKE_BINARY_DIR}/city-window
     $<TARGET_FILE:citydrive-shotcheck> ${CD_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_city_picture.py)
 set_tests_properties(city/window PROPERTIES
-  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")

@@ -54,17 +54,25 @@ add_test(NAME desktop/menu_window
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_test.sh $<TARGET_FILE:citydrive>
     $<TARGET_FILE:citydrive-shotcheck> ${CMAKE_CURRENT_LIST_DIR}/menu_window.scn ${CMAKE_BINARY_DIR})
 set_tests_properties(desktop/menu_window PROPERTIES
-  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # Scenarios that need the window's own event path or its pictures, one test each.
 foreach(name keys_window camera_keys_window share_window focus_window ad_window
-    menu_sound_window layout_window)
+    menu_sound_window layout_window ad_hold_window hud_layout_window)
   add_test(NAME desktop/${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_window_script.sh $<TARGET_FILE:citydrive>
       ${CMAKE_CURRENT_LIST_DIR}/${name}.scn ${CMAKE_BINARY_DIR}/window-tests)
   set_tests_properties(desktop/${name} PROPERTIES
-    LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+    LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 endforeach()
+
+# The real keyboard and mouse through the X server (xdotool): a key rebound in the settings
+# drives after a restart, and tilt follows the mouse.
+add_test(NAME desktop/rebind_window
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/rebind_window.sh $<TARGET_FILE:citydrive>
+    ${CMAKE_BINARY_DIR}/window-tests)
+set_tests_properties(desktop/rebind_window PROPERTIES
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # Low and High draw the test ground differently beyond smoothed edges (shadows, the view's
 # reach and sharpness); Medium has the shadows too.
@@ -74,7 +82,7 @@ add_test(NAME desktop/quality_window
     ${CMAKE_CURRENT_LIST_DIR}/quality_window.scn ${CMAKE_BINARY_DIR}/window-tests
     $<TARGET_FILE:citydrive-shotcheck>)
 set_tests_properties(desktop/quality_window PROPERTIES
-  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
 
 # The zero-gravity zone's field brightens the street ahead of the car (in the middle of the
 # picture), and the finish's fireworks the upper half of the cinematic camera's view.

@@ -6,6 +6,8 @@
 #include "platform/desktop/TextureCache.h"
 #include "platform/desktop/UiPainter.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ChoiceMark.h"
+#include "platform/ui/DisplayPrefs.h"
 #include "platform/ui/Text.h"
 #include "tests/platform/ui/UiTestScene.h"
 
@@ -141,6 +143,64 @@ TEST_F(UiPainterTest, FilledImagesShowTheirFillAmount) {
     EXPECT_NEAR(Paint(Color::red()).minX, 400, 1);
     bar->fillAmount = 3; // clamped when drawn
     EXPECT_NEAR(Paint(Color::red()).maxX - Paint(Color::red()).minX, 400, 1.5f);
+}
+
+// Relative luminance and contrast ratio, as the web's accessibility guidelines reckon them.
+float Luminance(const Color& c) {
+    auto lin = [](float v) {
+        return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float Contrast(const Color& a, const Color& b) {
+    float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+TEST(ChoiceLook, ChosenAndNotDifferInLightnessAndMarksNotOnlyInHue) {
+    for (bool safe : {false, true}) {
+        ChoiceLook chosen = ChoiceLook::For(true, safe);
+        ChoiceLook other = ChoiceLook::For(false, safe);
+        EXPECT_TRUE(chosen.marked && !other.marked) << "a rim and a check mark on the chosen one";
+        EXPECT_GE(Contrast(chosen.fill, other.fill), 3.0f) << "palette " << safe;
+        EXPECT_GE(Contrast(chosen.text, chosen.fill), 4.5f) << "palette " << safe;
+        EXPECT_GE(Contrast(other.text, other.fill), 4.5f) << "palette " << safe;
+    }
+    EXPECT_FALSE(ChoiceLook::For(true, true).fill == ChoiceLook::For(true, false).fill)
+        << "the colour-blind-safe palette is a palette of its own";
+}
+
+TEST_F(UiPainterTest, EverySettingsChoiceIsDrawnAlikeWhicheverWidgetCarriesTheMark) {
+    // A quality choice marks its label; a control choice marks an image over its button.
+    Button* quality = scene.AddButton(canvas, "Quality", {100, 300, 200, 64});
+    auto* label =
+        scene.AddRect(quality->gameObject(), "Label", {0, 0, 200, 64})->AddComponent<Text>();
+    label->text = "LOW";
+    label->fontSize = 28;
+    label->gameObject()->AddComponent<ChoiceMark>();
+    Button* control = scene.AddButton(canvas, "Control", {700, 300, 200, 64});
+    control->GetComponent<Image>()->color = Color::white();
+    Image* mark = AddImage(control->gameObject(), "Mark", {0, 0, 200, 64}, Color::white());
+    mark->gameObject()->AddComponent<ChoiceMark>();
+    auto* words = scene.AddRect(mark->gameObject(), "Words", {0, 0, 200, 64})->AddComponent<Text>();
+    words->text = "TILT";
+    words->fontSize = 28;
+    words->color = Color::FromBytes(27, 36, 54);
+
+    for (bool chosen : {true, false}) {
+        Color tint = chosen ? Color::FromBytes(255, 235, 4) : Color::white();
+        label->color = tint;
+        mark->color = tint;
+        ChoiceLook look = ChoiceLook::For(chosen, DisplayPrefs::colorBlindSafe());
+        Extent faces = Paint(look.fill);
+        ASSERT_GT(faces.vertices, 0) << "chosen " << chosen;
+        EXPECT_LE(faces.minX, 100 + 1) << "the quality choice's face, chosen " << chosen;
+        EXPECT_GE(faces.maxX, 900 - 1) << "the control choice's face, chosen " << chosen;
+        Extent ink = Paint(look.text);
+        EXPECT_LT(ink.minX, 300) << "the quality label in the choice's ink";
+        EXPECT_GT(ink.maxX, 700) << "the control label in the choice's ink";
+    }
 }
 
 } // namespace

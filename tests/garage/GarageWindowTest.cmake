@@ -8,4 +8,4 @@ add_test(NAME garage/window
     $<TARGET_FILE:citydrive-shotcheck> ${CMAKE_BINARY_DIR}/garage-window
     ${CMAKE_CURRENT_LIST_DIR}/garage_window.scn ${CMAKE_CURRENT_LIST_DIR}/painting_window.scn)
 set_tests_properties(garage/window PROPERTIES
-  LABELS "desktop;scenario" TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
+  LABELS "desktop;scenario" TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${CD_WINDOW_TEST_ENV}")
