@@ -2,10 +2,12 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/PlayerRecord.h"
 #include "gameplay/GameplayUIManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace cd {
 namespace {
@@ -26,6 +28,22 @@ const std::array<Kind, 5> kKinds = {{
     {"Diamond", PlayerRecord::TotalDiamond, 1, &U::Diamond, &U::DiamondCollectedAnim},
     {"Gift", PlayerRecord::TotalGift, 1, &U::Gift, &U::GiftCollectedAnim},
 }};
+
+// The item's switched-off effects (children with a ParticleSystem) stay behind where it was
+// taken, beside it under its parent, and show: their burst plays while the item is gone.
+void LeaveEffectsBehind(Transform& item) {
+    std::vector<Transform*> effects;
+    for (Transform* child : item.children()) {
+        GameObject* object = child->gameObject();
+        if (!object->activeSelf() && object->GetComponent<ParticleSystem>()) {
+            effects.push_back(child);
+        }
+    }
+    for (Transform* effect : effects) {
+        effect->SetParent(item.parent(), true);
+        effect->gameObject()->SetActive(true);
+    }
+}
 
 } // namespace
 
@@ -53,6 +71,7 @@ void ItemsScript::OnTriggerEnter(Collider* other) {
             (hud->*kind.anim)->SetActive(true);
         }
         PlayerRecord::AddToBalance(kind.balance, kind.amount);
+        LeaveEffectsBehind(transform());
         gameObject()->SetActive(false);
         break;
     }

@@ -49,6 +49,8 @@ Shapes (each adds to a Mesh in one material; xf=Xf(position, rotation, scale) pl
   prism(mesh, mat, footprint, y0, y1, uv_scale=None) a building block from an (x, z) footprint
 Texture coordinates: each face of a box maps the whole picture; uv_scale=S on box, loft,
 extrude and prism instead repeats it every 1/S metres (facade tiles), as polygon does.
+project_uvs(part, uv_at) lays texture coordinates over a part afterwards, per face, from
+uv_at(face_normal, position) (one picture across several pieces).
 Helpers: png(width, height, rows) encodes RGBA rows (top row first) as PNG bytes;
 Xf.apply(point) and Xf.turn(vector); arc(centre, radius, a0, a1, steps) for 2D outlines.
 """
@@ -225,6 +227,32 @@ class Mesh:
             for i in range(0, len(p.indices), 3):
                 q.indices.extend((p.indices[i], p.indices[i + 2], p.indices[i + 1]))
         return out
+
+
+# ---------------------------------------------------------------- texture coordinates
+
+
+def project_uvs(part, uv_at):
+    """Gives every triangle of the part texture coordinates uv_at(face_normal, position) for
+    each of its corners, so a picture can be laid over many pieces by where they are instead
+    of by how each was built. A vertex that faces of different directions share, and that they
+    would place differently, is split in two."""
+    positions, normals, uvs, indices = [], [], [], []
+    made = {}
+    for t in range(0, len(part.indices), 3):
+        corners = part.indices[t:t + 3]
+        a, b, c = (part.positions[k] for k in corners)
+        face = normalize(cross(sub(b, a), sub(c, a)))
+        for k in corners:
+            uv = tuple(float(v) for v in uv_at(face, part.positions[k]))
+            key = (k, round(uv[0], 6), round(uv[1], 6))
+            if key not in made:
+                made[key] = len(positions)
+                positions.append(part.positions[k])
+                normals.append(part.normals[k])
+                uvs.append(uv)
+            indices.append(made[key])
+    part.positions, part.normals, part.uvs, part.indices = positions, normals, uvs, indices
 
 
 # ---------------------------------------------------------------- shapes

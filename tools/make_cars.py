@@ -513,6 +513,41 @@ def interior(mesh, mats, shape):
                 glb.bevel_box(mesh, mats["seat"], (x, belt + back_h - 0.02, z - 0.01), (0.26, 0.16, 0.1), 0.04)
 
 
+# ---------------------------------------------------------------- the paint's picture
+
+# A sticker is the paint material's picture. Every painted piece takes it by where its faces
+# lie in the car, projected along the way each face looks (sides, top, front and back), so a
+# sticker runs on across a door's or the bonnet's gap instead of each piece showing a strip of
+# the picture of its own. One picture spans the car's side from sill to roof and repeats along
+# it at the same scale, centred on the middle of the car: a number disc sits on the doors,
+# flames lick up from the sills, racing stripes run down the middle of bonnet, roof and boot.
+
+
+class StickerFrame:
+    def __init__(self, shape):
+        self.bottom = shape.c["sill"]
+        self.metres = shape.roof_y() - self.bottom
+        self.middle = (shape.front + shape.rear) / 2
+
+    def uv(self, normal, p):
+        axis = max(range(3), key=lambda i: abs(normal[i]))
+        sign = 1 if normal[axis] > 0 else -1
+        across = p[0] / self.metres + 0.5
+        along = (p[2] - self.middle) / self.metres
+        up = (p[1] - self.bottom) / self.metres
+        if axis == 0:  # read from beside the car, upright
+            return (0.5 - sign * along, up)
+        if axis == 1:  # read from in front of the car looking down, the front at the bottom
+            return (across, 0.5 - along)
+        return (0.5 + sign * (across - 0.5), up)  # read from in front or behind, upright
+
+    def lay(self, mesh, paint, offset=(0, 0, 0)):
+        """The paint faces of a piece hung `offset` from the car's origin."""
+        for part in mesh.parts:
+            if part.material == paint:
+                glb.project_uvs(part, lambda n, p: self.uv(n, glb.add(p, offset)))
+
+
 # ---------------------------------------------------------------- wheels
 
 
@@ -592,6 +627,8 @@ def car_model(car):
         for x in (-0.14, 0.14):
             glb.box(meshes["Body"], mats["stripe"], (x, roof + 0.012, (shape.z_roof_f + shape.z_roof_r) / 2),
                     (0.14, 0.004, shape.z_roof_f - shape.z_roof_r - 0.02))
+    sticker = StickerFrame(shape)
+    sticker.lay(meshes["Body"], mats["paint"])
     body = model.node("Body", mesh=model.mesh("Body", meshes["Body"]))
     # Inside the shell's outline: the shell's shadow is theirs.
     model.node("Glass", parent=body, mesh=model.mesh("Glass", meshes["Glass"]), cast_shadows=False)
@@ -605,13 +642,16 @@ def car_model(car):
         names += [("Door_RL", -1, False), ("Door_RR", 1, False)]
     for name, side, is_front in names:
         mesh, pivot = door(glb.Mesh(), mats, shape, side, is_front, meshes[name])
+        sticker.lay(mesh, mats["paint"], pivot)
         model.node(name, parent=body, position=pivot, mesh=model.mesh(name, mesh), cast_shadows=False)
         doors[name] = pivot
     bonnet_pivot = (0, shape.bonnet_curve()[-1][1], shape.z_cowl - 0.03)
     bonnet_mesh = bonnet(glb.Mesh(), mats, shape, bonnet_pivot)
+    sticker.lay(bonnet_mesh, mats["paint"], bonnet_pivot)
     model.node("Bonnet", parent=body, position=bonnet_pivot, mesh=model.mesh("Bonnet", bonnet_mesh),
                cast_shadows=False)
     boot_mesh, boot_pivot, hinge = boot(glb.Mesh(), mats, shape)
+    sticker.lay(boot_mesh, mats["paint"], boot_pivot)
     model.node("Boot", parent=body, position=boot_pivot, mesh=model.mesh("Boot", boot_mesh), cast_shadows=False)
     right = wheel_mesh(car, wmats, car["wheels"])
     left_index = model.mesh("Wheel_L", right.mirrored_x())

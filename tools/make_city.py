@@ -662,6 +662,24 @@ class Town:
                 box("RibbonA", (0, 0, 0), (0.72, 0.72, 0.15), "ItemRibbon"),
                 box("RibbonB", (0, 0, 0), (0.15, 0.72, 0.72), "ItemRibbon")]
 
+    # A taken item's sparkle, in the colour of its kind's HUD amount.
+    PICKUP_SPARKLE = {"Cash": (0.25, 0.75, 0.3), "Coin": (1.0, 0.8, 0.15), "Cup": (0.95, 0.7, 0.1),
+                      "Gift": (0.9, 0.15, 0.25), "Diamond": (0.4, 0.85, 1.0)}
+
+    def taken_effect(self, name, kind, seed):
+        """Switched off under the item; the item leaves it behind as it is taken, and it shows
+        one burst where the item was, then goes. The burst starts over the car's roof (the car
+        is on the item as it is taken) so the chase camera sees it."""
+        colour = self.PICKUP_SPARKLE[kind]
+        light = tuple(round(c + (1 - c) * 0.5, 3) for c in colour)
+        return obj(name + "Burst", [
+            {"type": "ParticleDestroy", "lifeTime": 1.0},
+            {"type": "ParticleSystem", "burstOnce": True, "burstCount": 50, "maxParticles": 50,
+             "spread": 0, "burstHeight": 0.9, "startSpeed": 5, "speedJitter": 2,
+             "startVelocity": [0, 1.5, 0], "gravity": 3, "lifetime": 0.9, "size": 0.22,
+             "colors": [list(colour) + [1], list(light) + [1]],
+             "seed": seed}], active=False)
+
     def pickups(self):
         kinds = [k for k, n in CITY["pickups"].items() for _ in range(n)]
         self.rng.shuffle(kinds)
@@ -689,12 +707,14 @@ class Town:
         counts = {}
         for kind, spot in zip(kinds, spots):
             counts[kind] = counts.get(kind, 0) + 1
-            items.append(obj("City%s%02d" % (kind, counts[kind]),
+            name = "City%s%02d" % (kind, counts[kind])
+            items.append(obj(name,
                              [{"type": "SphereCollider", "isTrigger": True, "radius": 1.3},
                               {"type": "ItemsScript"}],
                              position=spot, tag=kind, static=True, children=[
                 obj("Spin", [{"type": "CoinRotation", "rotation": 2.4, "y": True}],
-                    children=self.pickup_visual(kind))]))
+                    children=self.pickup_visual(kind)),
+                self.taken_effect(name, kind, counts[kind])]))
         return obj("Items", children=items)
 
     def near_camera(self, c, r, direction, t):

@@ -2,7 +2,8 @@
 """Writes the people of the city: the two walking pedestrians (assets/templates/PedestrianMan,
 PedestrianWoman) as articulated figures (hips, torso, head, upper and lower arms and legs, each
 part a node whose origin is its joint), and their ragdolls (PedestrianManRagdoll,
-PedestrianWomanRagdoll): the same parts as bodies joined by cone and hinge joints.
+PedestrianWomanRagdoll): the same parts as bodies joined by cone and hinge joints, and a puff
+of dust and sparks that goes off as a ragdoll appears.
 
 Run it after changing the figure; the output is committed and the same on every run:
     python3 tools/make_pedestrians.py
@@ -133,11 +134,23 @@ def ragdoll(name, mats):
             else:
                 j.update({"swingLimit": a, "twistLimit": b})
             comps.append(j)
+        children = [mesh(part, mats)] + ([hit_puff()] if pname == "Torso" else [])
         parts.append({"name": pname, "layer": LAYER_PEDESTRIANS,
                       "position": [round(v, 3) for v in world_joint(pname)],
-                      "components": comps, "children": [mesh(part, mats)]})
+                      "components": comps, "children": children})
     return {"name": root, "layer": LAYER_PEDESTRIANS,
             "components": [{"type": "Ragdoll", "lifeTime": 20}], "children": parts}
+
+
+def hit_puff():
+    """The knock as the ragdoll appears in the pedestrian's place: one burst of dust and sparks
+    at the chest, where the car's nose met the figure, left in the air where it went off (the
+    root's children are the body parts alone)."""
+    return {"name": "HitPuff", "position": [0, 0.2, 0], "components": [
+        {"type": "ParticleSystem", "burstOnce": True, "burstCount": 36, "maxParticles": 36,
+         "spread": 0, "burstHeight": 0, "startSpeed": 3.5, "speedJitter": 2, "gravity": 5,
+         "lifetime": 0.7, "size": 0.16,
+         "colors": [[1.0, 0.88, 0.6, 1], [0.95, 0.93, 0.85, 1]], "seed": 3}]}
 
 
 def main():
