@@ -24,7 +24,9 @@ namespace cd {
 class ScenarioContactProbe : public Component {
     CD_COMPONENT(ScenarioContactProbe, Component)
 public:
-    GameObject* watched = nullptr; // the object (or hierarchy) the car should meet
+    // The object (or hierarchy) the car should meet; it may be destroyed while the probe still
+    // hears about contacts (a knocked-over pedestrian becomes a ragdoll).
+    Ref<GameObject> watched;
     bool entered = false;
     bool left = false;
     bool touched = false;
@@ -47,8 +49,9 @@ public:
 
 private:
     bool Within(const GameObject* object) const {
-        return watched && object &&
-               (object == watched || object->transform().IsChildOf(&watched->transform()));
+        GameObject* target = watched.get();
+        return target && object &&
+               (object == target || object->transform().IsChildOf(&target->transform()));
     }
     bool Watches(const Collider* other) const { return other && Within(other->gameObject()); }
 };
