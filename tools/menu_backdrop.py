@@ -3,6 +3,7 @@ parked on it, seen by a camera that circles them slowly behind the menu's button
 
 Used by tools/make_scenes.py; it only names models and materials the city's scripts make.
 """
+from scene_objects import obj
 
 # The camera hangs off a pivot that turns a twentieth of a degree a frame (a full turn in
 # about two minutes at 60 frames a second): slow enough not to pull the eye from the menu.
@@ -14,21 +15,10 @@ CAMERA = (0.0, 2.6, -11.0)
 CAMERA_PITCH = 7
 
 
-def thing(name, components=(), children=(), position=None, rotation=None, scale=None,
-          static=False, model=None):
-    o = {"name": name, "components": list(components)}
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    if static:
-        o["static"] = True
+def thing(name, components=(), children=(), model=None, **keys):
+    o = obj(name, components, children, **keys)
     if model:
         o["model"] = model
-    if children:
-        o["children"] = list(children)
     return o
 
 
