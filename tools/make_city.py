@@ -855,9 +855,9 @@ def speedometer():
     """The speed and gear as the HUD shows them; the driving package's own dashboard labels
     are kept transparent beside them (the HUD copies them every frame)."""
     S = "/Canvas/Speedometer/"
-    # At the top edge: the bottom belongs to the driving controls, which in a portrait window
-    # fill its whole width.
-    return ui.obj("Speedometer", [ui.rect((0, -16), (240, 120), (0.5, 1), pivot=(0.5, 1)),
+    # At the top, under the banner advertisement (75 points high): the bottom belongs to the
+    # driving controls, which in a portrait window fill its whole width.
+    return ui.obj("Speedometer", [ui.rect((0, -88), (240, 120), (0.5, 1), pivot=(0.5, 1)),
                                   {"type": "Image", "color": "#00000080", "raycastTarget": False},
                                   {"type": "Dashboard", "speedLabel": S + "DashSpeed",
                                    "gearLabel": S + "DashGear"}], [
@@ -1008,11 +1008,11 @@ def mission_hud():
 def ads_countdown():
     return [
         # Under the speed readout at the top edge.
-        corner("AdsCountdown", (0, -146), (150, 46), (0.5, 1), [
+        corner("AdsCountdown", (0, -218), (150, 46), (0.5, 1), [
             ui.text("Label", "AD IN", (-32, 0), (80, 46), 18, ui.MUTED, bold=True),
             ui.text("Seconds", "60", (36, 0), (70, 46), 28, ui.WHITE, bold=True),
         ], "#0000004D"),
-        corner("AdsWarning", (0, -200), (420, 56), (0.5, 1), [
+        corner("AdsWarning", (0, -272), (420, 56), (0.5, 1), [
             ui.text("Label", "AD BREAK IN A FEW SECONDS", (0, 0), (420, 56), 24, ui.WHITE,
                     bold=True),
         ], "#F2A516CC", active=False),
