@@ -259,18 +259,26 @@ void SceneRenderer::BindInstances(const GpuMesh& gpu, size_t firstInstance, bool
     }
 }
 
-void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
+void SceneRenderer::DrawShadows(const Light& sun, const std::vector<Camera*>& cameras,
                                 const QualityLevel& quality) {
     shadows_.Ensure(std::max(256, quality.shadowResolution));
-    shadows_.Begin(sun, camera, quality.shadowDistance);
+    shadows_.Begin(sun, *cameras.front(), quality.shadowDistance);
     // A caster a few texels across draws a speck the filtering smooths away: handles, lamps
     // and badges cost a draw call each for nothing.
     float smallest = kSmallestCasterTexels * shadows_.texelSize();
+    // Casters inside the light's box whose shadow falls only where no camera looks (behind
+    // the camera, beside its view) are left out too.
+    std::vector<glm::mat4> views;
+    for (const Camera* view : cameras) {
+        views.push_back(MakeView(*view, quality).viewProj);
+    }
+    reach_.Fit(shadows_.lightViewProj(), views);
     std::vector<Item> casters;
     for (const Entry& entry : entries_) {
         const Vector3& e = entry.bounds.extents;
         bool visible = 2 * std::max({e.x, e.y, e.z}) >= smallest;
-        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds)) {
+        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds) &&
+            reach_.Reaches(entry.bounds)) {
             casters.push_back({&entry, 0, false});
         }
     }
@@ -351,7 +359,7 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
                   : sun->shadows == LightShadows::Soft && quality.softShadows ? 4
                                                                               : 1;
     if (shadowsDrawn_) {
-        DrawShadows(*sun, *cameras.front(), quality);
+        DrawShadows(*sun, cameras, quality);
     }
     targets_.BindScene();
     SetProjector();

@@ -9,6 +9,7 @@
 #include "platform/desktop/ParticleRenderer.h"
 #include "platform/desktop/ShaderProgram.h"
 #include "platform/desktop/ShadowMap.h"
+#include "platform/desktop/ShadowReach.h"
 #include "platform/physics/Bounds.h"
 #include "platform/render/Frustum.h"
 #include "platform/runtime/Math.h"
@@ -97,7 +98,8 @@ private:
     std::vector<Batch> MakeBatches(std::vector<Item>& items, bool sortByKey);
     void UploadInstances();
     void BindInstances(const GpuMesh& gpu, size_t firstInstance, bool withNormals);
-    void DrawShadows(const Light& sun, const Camera& camera, const QualityLevel& quality);
+    void DrawShadows(const Light& sun, const std::vector<Camera*>& cameras,
+                     const QualityLevel& quality);
     // True when the camera shows the sky behind the world (drawn after the opaque meshes).
     bool ClearFor(const Camera& camera, bool first);
     // The sky of the last pass: on where a camera showing the sky left the frame uncovered.
@@ -120,6 +122,7 @@ private:
     unsigned instanceBuffer_ = 0;
     FrameTargets targets_;
     ShadowMap shadows_;
+    ShadowReach reach_;
     ParticleRenderer particles_;
     bool shadowsDrawn_ = false;
     int shadowTaps_ = 0; // 0 none, 1 hard, 4 soft

@@ -142,7 +142,11 @@ void main() {
     if (uUnlit == 0) {
         vec3 l = -uSunDir;
         float facing = dot(n, l);
-        float sun = max(facing, 0.0) * SunVisibility(1.0 - clamp(facing, 0.0, 1.0));
+        // Sides turned away from the sun get none of its light: no shadow to look up there.
+        float sun = 0.0;
+        if (facing > 0.0) {
+            sun = facing * SunVisibility(1.0 - min(facing, 1.0));
+        }
         vec3 v = normalize(uCameraPos - vWorld);
         vec3 h = normalize(l + v);
         float shininess = mix(8.0, 96.0, uGloss);
@@ -179,10 +183,9 @@ void main() {
 }
 )";
 
+// Depth only: the map has no colour to write.
 const char* const kDepthFragment = R"(
-layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vec4(1.0);
 }
 )";
 
