@@ -103,11 +103,14 @@ private:
     // True when the camera shows the sky behind the world (drawn after the opaque meshes).
     bool ClearFor(const Camera& camera, bool first);
     // The sky of the last pass: on where a camera showing the sky left the frame uncovered.
-    void SetSkyUniforms(const Light* sun, bool on);
+    void SetSkyUniforms(ShaderProgram& program, const Light* sun, bool on);
     void SetFrameUniforms(const View& view, const Light* sun, const QualityLevel& quality);
     void SetLocalLights(const Vector3& around, int count);
     void SetProjector();
-    void DrawBatches(const std::vector<Batch>& batches);
+    // The lit program for a batch: its shadow's taps (0, 1 or 2) and the projector's picture.
+    ShaderProgram& Lit(int shadowTaps, bool projected);
+    // `opaque`: the surfaces cover their pixels whatever their alpha.
+    void DrawBatches(const std::vector<Batch>& batches, bool opaque);
     // `withSky`: put the sky behind the frame (a blurred frame has it already).
     void Present(unsigned texture, int windowWidth, int windowHeight, const Light* sun,
                  bool withSky);
@@ -115,9 +118,12 @@ private:
 
     MeshCache& meshes_;
     TextureCache& textures_;
-    ShaderProgram lit_;
+    // Built in variants (see ShaderSources.h): by shadow taps 0, 1, 2, each without and with
+    // the projector.
+    std::array<ShaderProgram, 6> lit_;
     ShaderProgram depth_;
-    ShaderProgram blend_;
+    ShaderProgram blend_;   // the motion blur: the frame mixed with the previous one
+    ShaderProgram present_; // the frame's copy to the window
     unsigned screenVao_ = 0;
     unsigned instanceBuffer_ = 0;
     FrameTargets targets_;
@@ -125,7 +131,7 @@ private:
     ShadowReach reach_;
     ParticleRenderer particles_;
     bool shadowsDrawn_ = false;
-    int shadowTaps_ = 0; // 0 none, 1 hard, 4 soft
+    int shadowTaps_ = 0; // 0 none, 1 hard, 2 soft
     bool blurPrimed_ = false;
     const Projector* projector_ = nullptr;
     Color hazeColor_;
