@@ -585,6 +585,7 @@ void Runtime::DetachFromParent(GameObject* object) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object->transform_),
                        siblings.end());
         object->transform_.parent_ = nullptr;
+        object->transform_.Invalidate();
     } else {
         auto& roots = RootListOf(object);
         roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end());
@@ -601,6 +602,7 @@ void Runtime::Reparent(GameObject* object, GameObject* newParent) {
         object->survivor_ = false;
         object->transform_.parent_ = &newParent->transform_;
         newParent->transform_.children_.push_back(&object->transform_);
+        object->transform_.Invalidate();
     } else {
         RootListOf(object).push_back(object);
     }
@@ -632,6 +634,7 @@ void Runtime::Commit(SceneBuilder& builder, Transform* parent, bool sceneRoots) 
         if (parent) {
             root->transform_.parent_ = parent;
             parent->children_.push_back(&root->transform_);
+            root->transform_.Invalidate();
         } else if (sceneRoots) {
             sceneRoots_.push_back(root);
         }
@@ -660,6 +663,7 @@ GameObject* Runtime::Instantiate(const Prefab& prefab, const Vector3& position,
         root->transform_.localPosition_ = parent->InverseTransformPoint(position);
         root->transform_.localRotation_ = Quaternion::Inverse(parent->rotation()) * rotation;
     }
+    root->transform_.Invalidate();
     Commit(builder, parent, true);
     return root;
 }
@@ -734,12 +738,14 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
     if (parent) {
         root->transform_.parent_ = parent;
         parent->children_.push_back(&root->transform_);
+        root->transform_.Invalidate();
         root->transform_.set_position(worldPos);
         root->transform_.set_rotation(worldRot);
     } else {
         sceneRoots_.push_back(root);
         root->transform_.localPosition_ = worldPos;
         root->transform_.localRotation_ = worldRot;
+        root->transform_.Invalidate();
     }
     RegisterSubtree(root);
     UpdateActive(root, parent ? parent->owner_->activeInHierarchy_ : true);

@@ -26,22 +26,31 @@ public:
     const Vector3& localScale() const { return localScale_; }
     void set_localPosition(const Vector3& p) {
         localPosition_ = p;
-        ++version_;
+        Changed();
     }
     void set_localRotation(const Quaternion& q) {
         localRotation_ = q;
-        ++version_;
+        Changed();
     }
     void set_localScale(const Vector3& s) {
         localScale_ = s;
-        ++version_;
+        Changed();
     }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void set_localEulerAngles(const Vector3& e) { set_localRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
-    Vector3 lossyScale() const;
+    Vector3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
+    Vector3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void set_position(const Vector3& world);
     void set_rotation(const Quaternion& world);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
@@ -88,6 +97,28 @@ private:
     friend class GameObject;
     friend class SceneBuilder;
 
+    void Changed() {
+        ++version_;
+        Invalidate();
+    }
+    // Marks the world pose of this transform and everything below it for recomputing. A
+    // transform found already marked has its whole subtree marked: a child's pose is only ever
+    // worked out after its parent's.
+    void Invalidate() {
+        if (!worldDirty_) {
+            worldDirty_ = true;
+            for (Transform* child : children_) {
+                child->Invalidate();
+            }
+        }
+    }
+    void Refresh() const {
+        if (worldDirty_) {
+            Recompute();
+        }
+    }
+    void Recompute() const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -95,6 +126,11 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     uint32_t version_ = 0;
+    // The world pose, kept since most objects are asked for it far more often than they move.
+    mutable bool worldDirty_ = true;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one();
 };
 
 } // namespace cd
