@@ -1,6 +1,7 @@
 #include "platform/physics/BulletScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -416,8 +417,22 @@ void BulletScene::CreateOwnObject(ColliderRecord& record) {
     WakeAround(*record.object);
 }
 
+void BulletScene::Index(btCollisionObject& object, int layer) {
+    byLayer_[size_t(layer)].push_back(&object);
+}
+
+void BulletScene::Unindex(btCollisionObject& object, int layer) {
+    auto& objects = byLayer_[size_t(layer)];
+    auto found = std::find(objects.begin(), objects.end(), &object);
+    if (found != objects.end()) {
+        *found = objects.back();
+        objects.pop_back();
+    }
+}
+
 void BulletScene::AddObject(btCollisionObject& object, int layer) {
     const int group = int(CollisionMatrix::Bit(layer)), mask = int(matrix_.MaskOf(layer));
+    Index(object, layer);
     if (!BroadphaseOnly(object)) {
         world_->addCollisionObject(&object, group, mask);
         return;
@@ -431,6 +446,8 @@ void BulletScene::AddObject(btCollisionObject& object, int layer) {
 }
 
 void BulletScene::RemoveObject(btCollisionObject& object) {
+    Unindex(object,
+            std::countr_zero(uint32_t(object.getBroadphaseHandle()->m_collisionFilterGroup)));
     if (!BroadphaseOnly(object)) {
         world_->removeCollisionObject(&object);
         return;
@@ -624,6 +641,7 @@ void BulletScene::AddBody(BodyRecord& body) {
     if (!body.inWorld) {
         world_->addRigidBody(body.body.get(), int(CollisionMatrix::Bit(body.layer)),
                              int(matrix_.MaskOf(body.layer)));
+        Index(*body.body, body.layer);
         body.inWorld = true;
     }
 }
@@ -637,6 +655,8 @@ void BulletScene::RemoveBody(BodyRecord& body) {
             joint->setUserConstraintId(kJointLeftWorld);
             world_->removeConstraint(joint);
         }
+        Unindex(*body.body, std::countr_zero(uint32_t(
+                                body.body->getBroadphaseHandle()->m_collisionFilterGroup)));
         world_->removeRigidBody(body.body.get());
         body.inWorld = false;
     }
