@@ -400,7 +400,10 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
     if (object->activeInHierarchy_ != nowActive) {
         return; // a callback switched it again; that call has already updated the children
     }
-    auto children = object->transform_.children_;
+    if (object->transform_.children_.empty()) {
+        return;
+    }
+    auto children = object->transform_.children_; // callbacks may reparent
     for (Transform* child : children) {
         UpdateActive(child->owner_, object->activeInHierarchy_);
     }
