@@ -64,8 +64,10 @@ const Transform* BodyTransform(const ColliderRecord& record) {
     return record.body ? &record.body->rigidbody->transform() : nullptr;
 }
 
+// A collider on a body follows its place relative to the body; any other its world pose.
 uint64_t StampOf(const ColliderRecord& record) {
-    return ChainStamp(&record.owner->transform(), BodyTransform(record));
+    return record.body ? ChainStamp(&record.owner->transform(), BodyTransform(record))
+                       : record.owner->transform().worldStamp();
 }
 
 template <class T> bool Same(const T& a, const T& b) {
@@ -483,7 +485,7 @@ void BulletScene::Add(Rigidbody& rigidbody) {
     body.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     Tag(*body.body, body.handle, body.handle.slot);
     body.layer = rigidbody.gameObject()->layer();
-    body.stamp = ChainStamp(&rigidbody.transform(), nullptr);
+    body.stamp = rigidbody.transform().worldStamp();
     rigidbody.record_ = &body;
     bodies_.push_back(std::move(owned));
     AdoptColliders(body);
@@ -557,7 +559,7 @@ void BulletScene::Rebuild(BodyRecord& body) {
     btTransform pose = ComFrame(body);
     body.body->setWorldTransform(pose);
     body.body->setInterpolationWorldTransform(pose);
-    body.stamp = ChainStamp(&rb.transform(), nullptr);
+    body.stamp = rb.transform().worldStamp();
     body.applied.step = -1; // forces every setting to be applied to the new shape
     ApplySettings(body, Read(rb));
     body.shapeDirty = false;
@@ -786,7 +788,7 @@ void BulletScene::SyncBody(BodyRecord& body) {
         AddBody(body);
         body.body->activate(true);
     }
-    const uint64_t stamp = ChainStamp(&rb.transform(), nullptr);
+    const uint64_t stamp = rb.transform().worldStamp();
     if (stamp != body.stamp) {
         body.stamp = stamp;
         Teleport(body);
@@ -891,7 +893,7 @@ void BulletScene::WriteBack() {
         }
         Transform& t = body->rigidbody->transform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), body->writtenRotation);
-        body->stamp = ChainStamp(&t, nullptr);
+        body->stamp = t.worldStamp();
     }
 }
 

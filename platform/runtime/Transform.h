@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,7 @@ enum class Space { Self, World };
 // are derived from the parent chain on demand, so moving a parent moves its children.
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : owner_(owner) {}
+    explicit Transform(GameObject* owner) : owner_(owner), worldStamp_(++stampCounter_) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -91,6 +92,12 @@ public:
 
     // Grows on every change of the local pose; physics compares it to follow moved objects.
     uint32_t version() const { return version_; }
+    // Changes whenever the world pose may have: a move of this transform or of any parent, or
+    // a new parent. Physics compares it to follow moved objects without walking the chain.
+    uint64_t worldStamp() const {
+        Refresh(); // a change above a transform still marked would not reach it otherwise
+        return worldStamp_;
+    }
 
 private:
     friend class Runtime;
@@ -107,6 +114,7 @@ private:
     void Invalidate() {
         if (!worldDirty_) {
             worldDirty_ = true;
+            worldStamp_ = ++stampCounter_;
             for (Transform* child : children_) {
                 child->Invalidate();
             }
@@ -131,6 +139,8 @@ private:
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
+    uint64_t worldStamp_;
+    static inline uint64_t stampCounter_ = 0;
 };
 
 } // namespace cd

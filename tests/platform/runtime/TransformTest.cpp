@@ -56,6 +56,30 @@ TEST_F(TransformTest, ChangesAboveReachTheRememberedPoseBelow) {
     ExpectNear(Leaf().position(), {10, 3, -2});
 }
 
+// Physics follows moved objects by this stamp: it must change with every move above, also
+// when the object was asked for nothing in between, and stay while nothing moves.
+TEST_F(TransformTest, WorldStampChangesWithEveryMoveAboveAndOnlyThen) {
+    const uint64_t first = Leaf().worldStamp();
+    EXPECT_EQ(Leaf().worldStamp(), first);
+    (void)root->transform().position();
+    EXPECT_EQ(Leaf().worldStamp(), first);
+
+    root->transform().set_localPosition({1, 2, 3});
+    const uint64_t second = Leaf().worldStamp();
+    EXPECT_NE(second, first);
+    middle->transform().set_localPosition({0, 0, 6});
+    root->transform().set_localPosition({1, 2, 4}); // the leaf is still marked from the first
+    const uint64_t third = Leaf().worldStamp();
+    EXPECT_NE(third, second);
+    root->transform().set_localPosition({1, 2, 5});
+    EXPECT_NE(Leaf().worldStamp(), third);
+
+    GameObject* other = runtime.CreateObject("Other");
+    const uint64_t before = Leaf().worldStamp();
+    Leaf().SetParent(&other->transform(), false);
+    EXPECT_NE(Leaf().worldStamp(), before);
+}
+
 TEST_F(TransformTest, ReparentingMovesOrKeepsThePoseAsAsked) {
     GameObject* other = runtime.CreateObject("Other");
     other->transform().set_localPosition({0, 100, 0});
