@@ -385,7 +385,9 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
                 if (c->enabled_ && !c->activeAndEnabled_ && object->activeInHierarchy_) {
                     c->activeAndEnabled_ = true;
                     c->OnEnable();
-                    startsDirty_ = true;
+                    // Only a component yet to start sends the next frame through the list of
+                    // those waiting: a car's model shown again every frame has long started.
+                    startsDirty_ = startsDirty_ || !c->started_;
                 }
             } else if (c->activeAndEnabled_) {
                 c->activeAndEnabled_ = false;
@@ -418,7 +420,7 @@ void Runtime::OnSetEnabled(Component* c) {
     if (c->enabled_ && !c->activeAndEnabled_) {
         c->activeAndEnabled_ = true;
         c->OnEnable();
-        startsDirty_ = true;
+        startsDirty_ = startsDirty_ || !c->started_;
     } else if (!c->enabled_ && c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
         c->OnDisable();
