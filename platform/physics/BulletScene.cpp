@@ -20,6 +20,11 @@ constexpr int kSolverIterations = 10;
 // tree is searched again every few steps rather than every step.
 constexpr btScalar kVelocityPrediction = 1;
 constexpr btScalar kFriction = 0.6f;
+// A trigger volume that moves every step (a walker's) hands the broadphase a box this much
+// larger than itself, and a new one only when it leaves that: the broadphase's tree is then
+// searched again every metre, not every step. The broadphase only proposes pairs and
+// candidates; the tracker and the queries test the shape itself.
+constexpr btScalar kMovingTriggerSlack = 1;
 // Bullet's defaults (0.8 m/s for 2 s) would put a slowly rolling car to sleep.
 constexpr btScalar kSleepLinear = 0.1f;
 constexpr btScalar kSleepAngular = 0.1f;
@@ -837,9 +842,29 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
     }
 }
 
+void BulletScene::PlaceTriggerBox(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    btVector3 boxMin = proxy->m_aabbMin, boxMax = proxy->m_aabbMax;
+    if (!(boxMin.x() <= min.x() && boxMin.y() <= min.y() && boxMin.z() <= min.z() &&
+          boxMax.x() >= max.x() && boxMax.y() >= max.y() && boxMax.z() >= max.z())) {
+        const btVector3 slack(kMovingTriggerSlack, kMovingTriggerSlack, kMovingTriggerSlack);
+        boxMin = min - slack;
+        boxMax = max + slack;
+    }
+    // Handed over every step, changed or not: a box the broadphase has not heard of for two
+    // steps goes to its tree of things standing still, and leaves it again at a cost.
+    broadphase_->setAabb(proxy, boxMin, boxMax, dispatcher_.get());
+}
+
 void BulletScene::PlaceCollider(ColliderRecord& record) {
     if (!record.body) {
         record.object->setWorldTransform(ShapePose(record));
+        if (record.isTrigger && BroadphaseOnly(*record.object)) {
+            PlaceTriggerBox(*record.object);
+            return; // a moved trigger finds sleeping bodies by itself (below)
+        }
         world_->updateSingleAabb(record.object.get());
         // A moved trigger finds sleeping bodies by itself (the broadphase pairs it with them
         // and the tracker tests every trigger pair), so walking volumes leave them asleep.

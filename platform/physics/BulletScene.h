@@ -110,6 +110,7 @@ private:
     void SyncBody(BodyRecord& body);
     void SyncCollider(ColliderRecord& record);
     void PlaceCollider(ColliderRecord& record);
+    void PlaceTriggerBox(btCollisionObject& object);
     void RecordStepVelocities();
     static btTransform ObjectPoseOf(const BodyRecord& body);
     void WriteBack();
