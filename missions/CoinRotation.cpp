@@ -11,12 +11,22 @@ void CoinRotation::Reflect(Reflector<CoinRotation>& r) {
 
 void CoinRotation::FixedUpdate() {
     if (x) {
-        transform().Rotate(Vector3::right(), rotation, Space::World);
+        Spin(Vector3::right());
     } else if (y) {
-        transform().Rotate(Vector3::up(), rotation, Space::World);
+        Spin(Vector3::up());
     } else if (z) {
-        transform().Rotate(Vector3::forward(), rotation, Space::World);
+        Spin(Vector3::forward());
     }
+}
+
+void CoinRotation::Spin(const Vector3& axis) {
+    if (axis != stepAxis_ || rotation != stepDegrees_) {
+        step_ = Quaternion::AngleAxis(rotation, axis);
+        stepAxis_ = axis;
+        stepDegrees_ = rotation;
+    }
+    Transform& t = transform();
+    t.set_rotation((step_ * t.rotation()).Normalized());
 }
 
 CD_REGISTER(CoinRotation)

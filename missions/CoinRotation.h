@@ -16,6 +16,14 @@ public:
 
     static void Reflect(Reflector<CoinRotation>& r);
     void FixedUpdate() override;
+
+private:
+    void Spin(const Vector3& axis);
+
+    // The turn of one step, kept: a city's worth of pickups spin every step by the same angle.
+    Quaternion step_;
+    Vector3 stepAxis_;
+    float stepDegrees_ = 0;
 };
 
 } // namespace cd

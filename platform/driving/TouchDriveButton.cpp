@@ -18,8 +18,12 @@ bool TouchDriveButton::IsHeld() const {
     if (IsPressed()) {
         return true;
     }
+    const std::vector<Touch>& touches = Input::touches();
+    if (touches.empty()) {
+        return false; // the button's place on screen is only worked out for a finger
+    }
     const Rect rect = RectTransform::ScreenRectOf(*gameObject());
-    for (const Touch& touch : Input::touches()) {
+    for (const Touch& touch : touches) {
         if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled &&
             rect.Contains(touch.position)) {
             return true;

@@ -21,12 +21,14 @@ void Pedestrian::Awake() {
     if (path_.points.empty() && waypoints.size() >= 2) {
         path_.points = waypoints;
         path_.loop = loop;
+        path_.Measure();
         length_ = path_.Length();
     }
 }
 
 void Pedestrian::WalkPath(const SidewalkPath& path, float startAlong, bool startForward) {
     path_ = path;
+    path_.Measure();
     length_ = path_.Length();
     along = startAlong;
     forward = startForward;

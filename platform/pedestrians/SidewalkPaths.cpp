@@ -1,18 +1,33 @@
 #include "platform/pedestrians/SidewalkPaths.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime/JsonFile.h"
 
 namespace cd {
 
-float SidewalkPath::Length() const {
+size_t SidewalkPath::Pieces() const {
+    const size_t count = points.size();
+    return count < 2 ? 0 : loop && count > 2 ? count : count - 1;
+}
+
+void SidewalkPath::Measure() {
+    measuredEnds.clear();
     float length = 0;
-    for (size_t i = 1; i < points.size(); ++i) {
-        length += Vector3::Distance(points[i - 1], points[i]);
+    for (size_t i = 0, pieces = Pieces(); i < pieces; ++i) {
+        length += Vector3::Distance(points[i], points[(i + 1) % points.size()]);
+        measuredEnds.push_back(length);
     }
-    if (loop && points.size() > 2) {
-        length += Vector3::Distance(points.back(), points.front());
+}
+
+float SidewalkPath::Length() const {
+    if (Measured()) {
+        return measuredEnds.back();
+    }
+    float length = 0;
+    for (size_t i = 0, pieces = Pieces(); i < pieces; ++i) {
+        length += Vector3::Distance(points[i], points[(i + 1) % points.size()]);
     }
     return length;
 }
@@ -21,8 +36,16 @@ Vector3 SidewalkPath::PointAt(float along, Vector3* direction) const {
     const float length = Length();
     along = loop ? Mathf::Repeat(along, length) : Mathf::Clamp(along, 0.0f, length);
     const size_t count = points.size();
-    const size_t segments = loop && count > 2 ? count : count - 1;
-    for (size_t i = 0; i < segments; ++i) {
+    const size_t segments = Pieces();
+    size_t first = 0;
+    if (Measured()) {
+        // Straight to the piece that holds the point.
+        first = size_t(std::lower_bound(measuredEnds.begin(), measuredEnds.end(), along) -
+                       measuredEnds.begin());
+        first = std::min(first, segments - 1);
+        along -= first > 0 ? measuredEnds[first - 1] : 0;
+    }
+    for (size_t i = first; i < segments; ++i) {
         const Vector3& a = points[i];
         const Vector3& b = points[(i + 1) % count];
         const float piece = Vector3::Distance(a, b);

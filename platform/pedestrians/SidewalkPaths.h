@@ -18,6 +18,15 @@ struct SidewalkPath {
     // The point `along` metres from the first point (wrapped on a loop, clamped otherwise), and
     // the direction of the path there.
     Vector3 PointAt(float along, Vector3* direction = nullptr) const;
+    // Notes where each piece ends, for a path asked for its points every step; until the points
+    // change again, Length and PointAt look them up instead of walking the path.
+    void Measure();
+    // Filled by Measure: the distance from the first point to the end of each piece.
+    std::vector<float> measuredEnds = {};
+
+private:
+    size_t Pieces() const;
+    bool Measured() const { return !measuredEnds.empty() && measuredEnds.size() == Pieces(); }
 };
 
 struct SidewalkPaths {

@@ -1,6 +1,7 @@
 #include "platform/physics/BulletScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,11 @@ constexpr int kSolverIterations = 10;
 // tree is searched again every few steps rather than every step.
 constexpr btScalar kVelocityPrediction = 1;
 constexpr btScalar kFriction = 0.6f;
+// A trigger volume that moves every step (a walker's) hands the broadphase a box this much
+// larger than itself, and a new one only when it leaves that: the broadphase's tree is then
+// searched again every metre, not every step. The broadphase only proposes pairs and
+// candidates; the tracker and the queries test the shape itself.
+constexpr btScalar kMovingTriggerSlack = 1;
 // Bullet's defaults (0.8 m/s for 2 s) would put a slowly rolling car to sleep.
 constexpr btScalar kSleepLinear = 0.1f;
 constexpr btScalar kSleepAngular = 0.1f;
@@ -63,8 +69,10 @@ const Transform* BodyTransform(const ColliderRecord& record) {
     return record.body ? &record.body->rigidbody->transform() : nullptr;
 }
 
+// A collider on a body follows its place relative to the body; any other its world pose.
 uint64_t StampOf(const ColliderRecord& record) {
-    return ChainStamp(&record.owner->transform(), BodyTransform(record));
+    return record.body ? ChainStamp(&record.owner->transform(), BodyTransform(record))
+                       : record.owner->transform().worldStamp();
 }
 
 template <class T> bool Same(const T& a, const T& b) {
@@ -416,8 +424,22 @@ void BulletScene::CreateOwnObject(ColliderRecord& record) {
     WakeAround(*record.object);
 }
 
+void BulletScene::Index(btCollisionObject& object, int layer) {
+    byLayer_[size_t(layer)].push_back(&object);
+}
+
+void BulletScene::Unindex(btCollisionObject& object, int layer) {
+    auto& objects = byLayer_[size_t(layer)];
+    auto found = std::find(objects.begin(), objects.end(), &object);
+    if (found != objects.end()) {
+        *found = objects.back();
+        objects.pop_back();
+    }
+}
+
 void BulletScene::AddObject(btCollisionObject& object, int layer) {
     const int group = int(CollisionMatrix::Bit(layer)), mask = int(matrix_.MaskOf(layer));
+    Index(object, layer);
     if (!BroadphaseOnly(object)) {
         world_->addCollisionObject(&object, group, mask);
         return;
@@ -431,6 +453,8 @@ void BulletScene::AddObject(btCollisionObject& object, int layer) {
 }
 
 void BulletScene::RemoveObject(btCollisionObject& object) {
+    Unindex(object,
+            std::countr_zero(uint32_t(object.getBroadphaseHandle()->m_collisionFilterGroup)));
     if (!BroadphaseOnly(object)) {
         world_->removeCollisionObject(&object);
         return;
@@ -466,7 +490,7 @@ void BulletScene::Add(Rigidbody& rigidbody) {
     body.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     Tag(*body.body, body.handle, body.handle.slot);
     body.layer = rigidbody.gameObject()->layer();
-    body.stamp = ChainStamp(&rigidbody.transform(), nullptr);
+    body.stamp = rigidbody.transform().worldStamp();
     rigidbody.record_ = &body;
     bodies_.push_back(std::move(owned));
     AdoptColliders(body);
@@ -540,7 +564,7 @@ void BulletScene::Rebuild(BodyRecord& body) {
     btTransform pose = ComFrame(body);
     body.body->setWorldTransform(pose);
     body.body->setInterpolationWorldTransform(pose);
-    body.stamp = ChainStamp(&rb.transform(), nullptr);
+    body.stamp = rb.transform().worldStamp();
     body.applied.step = -1; // forces every setting to be applied to the new shape
     ApplySettings(body, Read(rb));
     body.shapeDirty = false;
@@ -624,6 +648,7 @@ void BulletScene::AddBody(BodyRecord& body) {
     if (!body.inWorld) {
         world_->addRigidBody(body.body.get(), int(CollisionMatrix::Bit(body.layer)),
                              int(matrix_.MaskOf(body.layer)));
+        Index(*body.body, body.layer);
         body.inWorld = true;
     }
 }
@@ -637,6 +662,8 @@ void BulletScene::RemoveBody(BodyRecord& body) {
             joint->setUserConstraintId(kJointLeftWorld);
             world_->removeConstraint(joint);
         }
+        Unindex(*body.body, std::countr_zero(uint32_t(
+                                body.body->getBroadphaseHandle()->m_collisionFilterGroup)));
         world_->removeRigidBody(body.body.get());
         body.inWorld = false;
     }
@@ -766,7 +793,7 @@ void BulletScene::SyncBody(BodyRecord& body) {
         AddBody(body);
         body.body->activate(true);
     }
-    const uint64_t stamp = ChainStamp(&rb.transform(), nullptr);
+    const uint64_t stamp = rb.transform().worldStamp();
     if (stamp != body.stamp) {
         body.stamp = stamp;
         Teleport(body);
@@ -815,9 +842,29 @@ void BulletScene::SyncCollider(ColliderRecord& record) {
     }
 }
 
+void BulletScene::PlaceTriggerBox(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    btVector3 boxMin = proxy->m_aabbMin, boxMax = proxy->m_aabbMax;
+    if (!(boxMin.x() <= min.x() && boxMin.y() <= min.y() && boxMin.z() <= min.z() &&
+          boxMax.x() >= max.x() && boxMax.y() >= max.y() && boxMax.z() >= max.z())) {
+        const btVector3 slack(kMovingTriggerSlack, kMovingTriggerSlack, kMovingTriggerSlack);
+        boxMin = min - slack;
+        boxMax = max + slack;
+    }
+    // Handed over every step, changed or not: a box the broadphase has not heard of for two
+    // steps goes to its tree of things standing still, and leaves it again at a cost.
+    broadphase_->setAabb(proxy, boxMin, boxMax, dispatcher_.get());
+}
+
 void BulletScene::PlaceCollider(ColliderRecord& record) {
     if (!record.body) {
         record.object->setWorldTransform(ShapePose(record));
+        if (record.isTrigger && BroadphaseOnly(*record.object)) {
+            PlaceTriggerBox(*record.object);
+            return; // a moved trigger finds sleeping bodies by itself (below)
+        }
         world_->updateSingleAabb(record.object.get());
         // A moved trigger finds sleeping bodies by itself (the broadphase pairs it with them
         // and the tracker tests every trigger pair), so walking volumes leave them asleep.
@@ -871,7 +918,7 @@ void BulletScene::WriteBack() {
         }
         Transform& t = body->rigidbody->transform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), body->writtenRotation);
-        body->stamp = ChainStamp(&t, nullptr);
+        body->stamp = t.worldStamp();
     }
 }
 

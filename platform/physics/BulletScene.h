@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     }
     btDiscreteDynamicsWorld& world() { return *world_; }
     const std::vector<std::unique_ptr<BodyRecord>>& bodies() const { return bodies_; }
+    // Every object in the broadphase whose own layer is this one (a body's children may sit on
+    // other layers). Lets a query over a few sparse layers skip the city's thousands of others.
+    const std::vector<btCollisionObject*>& ObjectsOnLayer(int layer) const {
+        return byLayer_[size_t(layer)];
+    }
     btOverlappingPairCache& pairCache() { return *broadphase_->getOverlappingPairCache(); }
 
 private:
@@ -84,6 +90,8 @@ private:
     void AddObject(btCollisionObject& object, int layer);
     void RemoveObject(btCollisionObject& object);
     void WakeAround(const btCollisionObject& object);
+    void Index(btCollisionObject& object, int layer);
+    void Unindex(btCollisionObject& object, int layer);
 
     void Rebuild(BodyRecord& body);
     void AdoptColliders(BodyRecord& body);
@@ -102,6 +110,7 @@ private:
     void SyncBody(BodyRecord& body);
     void SyncCollider(ColliderRecord& record);
     void PlaceCollider(ColliderRecord& record);
+    void PlaceTriggerBox(btCollisionObject& object);
     void RecordStepVelocities();
     static btTransform ObjectPoseOf(const BodyRecord& body);
     void WriteBack();
@@ -122,6 +131,7 @@ private:
     // not ride on a body. A city's thousands of static pickups and zones are not even visited.
     std::vector<ColliderRecord*> watched_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_; // in switch-on order
+    std::array<std::vector<btCollisionObject*>, 32> byLayer_;
     std::vector<Slot> slots_;
     std::vector<int> freeSlots_;
     uint32_t nextSerial_ = 1;

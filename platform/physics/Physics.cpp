@@ -250,6 +250,299 @@ struct SphereQuery : btBroadphaseAabbCallback {
     Overlaps exact; // gathers every result, the simple ones too
 };
 
+// The objects on the mask's layers, when they are few beside the rest of the broadphase. A
+// city-wide sphere over the traffic's layer then visits its thirty cars, not the thousands of
+// houses, kerbs and props a walk of the broadphase's trees would pass through.
+std::optional<std::vector<const std::vector<btCollisionObject*>*>>
+SparseLayers(const BulletScene& scene, int layerMask) {
+    constexpr size_t kSparseShare = 8;
+    std::vector<const std::vector<btCollisionObject*>*> lists;
+    size_t onMask = 0, all = 0;
+    for (int layer = 0; layer < 32; ++layer) {
+        const auto& objects = scene.ObjectsOnLayer(layer);
+        all += objects.size();
+        if ((layerMask & int(CollisionMatrix::Bit(layer))) != 0 && !objects.empty()) {
+            onMask += objects.size();
+            lists.push_back(&objects);
+        }
+    }
+    if (onMask * kSparseShare > all) {
+        return std::nullopt;
+    }
+    return lists;
+}
+
+void FindCandidates(BulletScene& scene, int layerMask, const btVector3& min, const btVector3& max,
+                    btBroadphaseAabbCallback& query) {
+    const auto sparse = SparseLayers(scene, layerMask);
+    if (!sparse) {
+        scene.world().getBroadphase()->aabbTest(min, max, query);
+        return;
+    }
+    for (const auto* objects : *sparse) {
+        for (const btCollisionObject* object : *objects) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                query.process(proxy);
+            }
+        }
+    }
+}
+
+// Where a ray from o along the unit d first meets a ball of radius r at c, within [0, length];
+// 0 when it starts inside.
+std::optional<btScalar> RayBall(const btVector3& o, const btVector3& d, btScalar length,
+                                const btVector3& c, btScalar r) {
+    const btVector3 m = o - c;
+    const btScalar cc = m.length2() - r * r;
+    if (cc <= 0) {
+        return btScalar(0);
+    }
+    const btScalar b = m.dot(d);
+    const btScalar disc = b * b - cc;
+    if (b > 0 || disc < 0) {
+        return std::nullopt;
+    }
+    const btScalar t = -b - std::sqrt(disc);
+    return t <= length ? std::optional<btScalar>(t) : std::nullopt;
+}
+
+// The same against a capsule round the segment a-b: the side of its cylinder, or a cap.
+std::optional<btScalar> RayCapsule(const btVector3& o, const btVector3& d, btScalar length,
+                                   const btVector3& a, const btVector3& b, btScalar r) {
+    std::optional<btScalar> best = RayBall(o, d, length, a, r);
+    if (auto t = RayBall(o, d, length, b, r); t && (!best || *t < *best)) {
+        best = t;
+    }
+    const btVector3 axis = b - a;
+    const btScalar h2 = axis.length2();
+    if (h2 <= 0) {
+        return best;
+    }
+    // In the plane across the axis the cylinder is a circle: solve |m + t n|^2 = r^2 there.
+    const btVector3 m = (o - a) - axis * ((o - a).dot(axis) / h2);
+    const btVector3 n = d - axis * (d.dot(axis) / h2);
+    const btScalar qa = n.length2(), qb = m.dot(n), qc = m.length2() - r * r;
+    if (qa <= SIMD_EPSILON) {
+        return best; // along the axis: only the caps can be met
+    }
+    btScalar t = 0; // within the cylinder's reach from the start
+    if (qc > 0) {
+        const btScalar disc = qb * qb - qa * qc;
+        if (disc < 0) {
+            return best;
+        }
+        t = (-qb - std::sqrt(disc)) / qa;
+        if (t < 0) {
+            return best; // the cylinder lies behind
+        }
+    }
+    const btScalar along = (o + d * t - a).dot(axis);
+    if (t <= length && along >= 0 && along <= h2 && (!best || t < *best)) {
+        best = t;
+    }
+    return best;
+}
+
+// A ray against a box of half extents `half` grown by r on every side, corners and edges
+// rounded: the swept sphere's first touch, in the box's own frame.
+std::optional<btScalar> RayRoundedBox(const btVector3& o, const btVector3& d, btScalar length,
+                                      const btVector3& half, btScalar r) {
+    btScalar enter = 0, leave = length;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar lo = -half[i] - r, hi = half[i] + r;
+        if (std::fabs(d[i]) < SIMD_EPSILON) {
+            if (o[i] < lo || o[i] > hi) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        btScalar t0 = (lo - o[i]) / d[i], t1 = (hi - o[i]) / d[i];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return std::nullopt;
+        }
+    }
+    // Where the ray enters the grown box says which feature it can meet: a face, an edge's
+    // cylinder or a corner's three edges.
+    const btVector3 p = o + d * enter;
+    int outside = 0, beyond = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (p[i] < -half[i] || p[i] > half[i]) {
+            ++outside;
+            beyond |= 1 << i;
+        }
+    }
+    if (outside <= 1) {
+        return enter;
+    }
+    const btVector3 corner(p[0] < 0 ? -half[0] : half[0], p[1] < 0 ? -half[1] : half[1],
+                           p[2] < 0 ? -half[2] : half[2]);
+    std::optional<btScalar> best;
+    for (int axis = 0; axis < 3; ++axis) {
+        // Edges along an axis the entry point is within (an edge region), or every edge at the
+        // corner (a corner region).
+        if (outside == 2 && (beyond & (1 << axis)) != 0) {
+            continue;
+        }
+        btVector3 a = corner, b = corner;
+        a[axis] = -half[axis];
+        b[axis] = half[axis];
+        if (auto t = RayCapsule(o, d, length, a, b, r); t && (!best || *t < *best)) {
+            best = t;
+        }
+    }
+    return best;
+}
+
+struct SweepTouch {
+    btScalar distance;
+    btVector3 point;  // on the shape's surface
+    btVector3 normal; // out of the shape, towards the sphere
+};
+
+// A sphere swept against the simple convex shapes, counted as Bullet counts them (the core
+// grown by its margin). Empty for shapes this does not answer; a miss is a touch beyond
+// `length`.
+std::optional<SweepTouch> SweepSimple(const btCollisionShape& shape, const btTransform& pose,
+                                      const btVector3& from, const btVector3& dir, btScalar length,
+                                      btScalar radius) {
+    const btVector3 o = pose.invXform(from);
+    const btVector3 d = pose.getBasis().transpose() * dir;
+    std::optional<btScalar> t;
+    btVector3 core(0, 0, 0), lo(0, 0, 0), hi(0, 0, 0);
+    btScalar grown = radius;
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        hi = box.getHalfExtentsWithoutMargin();
+        lo = -hi;
+        grown += box.getMargin();
+        t = RayRoundedBox(o, d, length, hi, grown);
+        break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+        grown += static_cast<const btSphereShape&>(shape).getRadius();
+        t = RayBall(o, d, length, core, grown);
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        hi[capsule.getUpAxis()] = capsule.getHalfHeight();
+        lo = -hi;
+        grown += capsule.getRadius();
+        t = RayCapsule(o, d, length, lo, hi, grown);
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!t) {
+        return SweepTouch{length + 1, {}, {}};
+    }
+    // The sphere's centre at the touch, and the nearest point of the shape's core to it.
+    const btVector3 centre = o + d * *t;
+    btVector3 nearest = centre;
+    nearest.setMax(lo);
+    nearest.setMin(hi);
+    btVector3 normal = centre - nearest;
+    normal = normal.fuzzyZero() ? -d : normal.normalized();
+    const btVector3 surface = nearest + normal * (grown - radius);
+    return SweepTouch{*t, pose(surface), pose.getBasis() * normal};
+}
+
+// The sweep without Bullet's convex casts for the common shapes: the broadphase walks the
+// path as Bullet's own sweep does, and boxes, spheres and capsules (a car's compound of boxes,
+// a kerb, a post) are met in closed form; other shapes still go through Bullet.
+struct SweepQuery : btBroadphaseRayCallback {
+    SweepQuery(const BulletScene& scene, const btConvexShape& sphere, const btTransform& from,
+               const btTransform& to, btScalar length, int mask, bool triggers)
+        : scene(scene), sphere(sphere), from(from), to(to), length(length), mask(mask),
+          triggers(triggers), closest(scene, from.getOrigin(), to.getOrigin(), mask, triggers) {
+        dir = (to.getOrigin() - from.getOrigin()) / length;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        }
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = length;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (closest.m_closestHitFraction == 0) {
+            return false; // touching at the start: nothing can come nearer
+        }
+        if (!QueryMayHit(proxy, mask, triggers)) {
+            return true;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!SweepSimply(*object)) {
+            btCollisionWorld::objectQuerySingle(&sphere, from, to, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), closest, 0);
+        }
+        return true;
+    }
+
+    // False, having found nothing, when a shape is not one answered here.
+    bool SweepSimply(const btCollisionObject& object) {
+        const btCollisionShape& shape = *object.getCollisionShape();
+        const btTransform& pose = object.getWorldTransform();
+        if (!shape.isCompound()) {
+            auto touch = SweepSimple(shape, pose, from.getOrigin(), dir, length, Radius());
+            if (touch) {
+                Keep(object, -1, *touch);
+            }
+            return touch.has_value();
+        }
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int children = compound.getNumChildShapes();
+        for (int i = 0; i < children; ++i) {
+            if (!SphereQuery::SphereReachesKind(*compound.getChildShape(i))) {
+                return false;
+            }
+        }
+        for (int i = 0; i < children; ++i) {
+            auto touch =
+                SweepSimple(*compound.getChildShape(i), pose * compound.getChildTransform(i),
+                            from.getOrigin(), dir, length, Radius());
+            Keep(object, i, *touch);
+        }
+        return true;
+    }
+
+    void Keep(const btCollisionObject& object, int child, const SweepTouch& touch) {
+        const btScalar fraction = touch.distance / length;
+        if (fraction > 1 || fraction >= closest.m_closestHitFraction) {
+            return;
+        }
+        const ColliderRecord* record = scene.Resolve(&object, child);
+        if (!record || !OnMask(*record, mask)) {
+            return;
+        }
+        closest.best = record;
+        closest.m_closestHitFraction = fraction;
+        closest.m_hitCollisionObject = &object;
+        closest.m_hitPointWorld = touch.point;
+        closest.m_hitNormalWorld = touch.normal;
+    }
+
+    btScalar Radius() const { return static_cast<const btSphereShape&>(sphere).getRadius(); }
+
+    const BulletScene& scene;
+    const btConvexShape& sphere;
+    btTransform from, to;
+    btVector3 dir;
+    btScalar length;
+    int mask;
+    bool triggers;
+    ClosestSweep closest;
+};
+
 bool SweepSphere(BulletScene& scene, const Vector3& origin, float radius, const Vector3& direction,
                  float maxDistance, RaycastHit& hit, int layerMask, bool includeTriggers) {
     const Vector3 dir = direction.Normalized();
@@ -257,8 +550,10 @@ bool SweepSphere(BulletScene& scene, const Vector3& origin, float radius, const 
     btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-    ClosestSweep sweep(scene, from.getOrigin(), to.getOrigin(), layerMask, includeTriggers);
-    scene.world().convexSweepTest(&sphere, from, to, sweep);
+    SweepQuery query(scene, sphere, from, to, length, layerMask, includeTriggers);
+    const btVector3 reach(radius, radius, radius);
+    scene.world().getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), query, -reach, reach);
+    const ClosestSweep& sweep = query.closest;
     if (!sweep.best) {
         return false;
     }
@@ -344,7 +639,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     const btVector3 centre = ToBt(center);
     SphereQuery query(scene, probe, centre, radius, layerMask, includeTriggers);
     const btVector3 reach(radius, radius, radius);
-    scene.world().getBroadphase()->aabbTest(centre - reach, centre + reach, query);
+    FindCandidates(scene, layerMask, centre - reach, centre + reach, query);
     query.TestMixedBodies(centre - reach, centre + reach);
     auto& found = query.exact.found;
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {

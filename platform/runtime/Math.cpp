@@ -29,6 +29,19 @@ float Wrap360(float deg) {
     return r;
 }
 
+// A look along the ground, the commonest kind (walkers, cars, signs), is a turn about the
+// vertical alone: half the angle from +Z to the unit direction, without building a matrix.
+Quaternion FlatLook(const Vector3& f) {
+    // 1 + z, worked out without the cancellation near straight back: (1 + z)(1 - z) = x * x.
+    const float w = f.z >= 0 ? 1 + f.z : f.x * f.x / (1 - f.z);
+    const float length2 = f.x * f.x + w * w;
+    if (length2 < 1e-30f) {
+        return {0, 1, 0, 0}; // straight back
+    }
+    const float n = 1 / std::sqrt(length2);
+    return {0, f.x * n, 0, w * n};
+}
+
 } // namespace
 
 Vector3 Vector3::Normalized() const {
@@ -69,6 +82,9 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
     Vector3 f = forward.Normalized();
     if (f.SqrMagnitude() < 1e-10f) {
         return identity();
+    }
+    if (up == Vector3::up() && std::fabs(f.y) < 1e-6f) {
+        return FlatLook(f);
     }
     Vector3 r = Vector3::Cross(up, f).Normalized();
     if (r.SqrMagnitude() < 1e-10f) {

@@ -385,7 +385,9 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
                 if (c->enabled_ && !c->activeAndEnabled_ && object->activeInHierarchy_) {
                     c->activeAndEnabled_ = true;
                     c->OnEnable();
-                    startsDirty_ = true;
+                    // Only a component yet to start sends the next frame through the list of
+                    // those waiting: a car's model shown again every frame has long started.
+                    startsDirty_ = startsDirty_ || !c->started_;
                 }
             } else if (c->activeAndEnabled_) {
                 c->activeAndEnabled_ = false;
@@ -400,7 +402,10 @@ void Runtime::UpdateActive(GameObject* object, bool parentActive) {
     if (object->activeInHierarchy_ != nowActive) {
         return; // a callback switched it again; that call has already updated the children
     }
-    auto children = object->transform_.children_;
+    if (object->transform_.children_.empty()) {
+        return;
+    }
+    auto children = object->transform_.children_; // callbacks may reparent
     for (Transform* child : children) {
         UpdateActive(child->owner_, object->activeInHierarchy_);
     }
@@ -415,7 +420,7 @@ void Runtime::OnSetEnabled(Component* c) {
     if (c->enabled_ && !c->activeAndEnabled_) {
         c->activeAndEnabled_ = true;
         c->OnEnable();
-        startsDirty_ = true;
+        startsDirty_ = startsDirty_ || !c->started_;
     } else if (!c->enabled_ && c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
         c->OnDisable();
@@ -585,6 +590,7 @@ void Runtime::DetachFromParent(GameObject* object) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object->transform_),
                        siblings.end());
         object->transform_.parent_ = nullptr;
+        object->transform_.Invalidate();
     } else {
         auto& roots = RootListOf(object);
         roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end());
@@ -601,6 +607,7 @@ void Runtime::Reparent(GameObject* object, GameObject* newParent) {
         object->survivor_ = false;
         object->transform_.parent_ = &newParent->transform_;
         newParent->transform_.children_.push_back(&object->transform_);
+        object->transform_.Invalidate();
     } else {
         RootListOf(object).push_back(object);
     }
@@ -632,6 +639,7 @@ void Runtime::Commit(SceneBuilder& builder, Transform* parent, bool sceneRoots) 
         if (parent) {
             root->transform_.parent_ = parent;
             parent->children_.push_back(&root->transform_);
+            root->transform_.Invalidate();
         } else if (sceneRoots) {
             sceneRoots_.push_back(root);
         }
@@ -660,6 +668,7 @@ GameObject* Runtime::Instantiate(const Prefab& prefab, const Vector3& position,
         root->transform_.localPosition_ = parent->InverseTransformPoint(position);
         root->transform_.localRotation_ = Quaternion::Inverse(parent->rotation()) * rotation;
     }
+    root->transform_.Invalidate();
     Commit(builder, parent, true);
     return root;
 }
@@ -734,12 +743,14 @@ GameObject* Runtime::Instantiate(GameObject* original, Transform* parent) {
     if (parent) {
         root->transform_.parent_ = parent;
         parent->children_.push_back(&root->transform_);
+        root->transform_.Invalidate();
         root->transform_.set_position(worldPos);
         root->transform_.set_rotation(worldRot);
     } else {
         sceneRoots_.push_back(root);
         root->transform_.localPosition_ = worldPos;
         root->transform_.localRotation_ = worldRot;
+        root->transform_.Invalidate();
     }
     RegisterSubtree(root);
     UpdateActive(root, parent ? parent->owner_->activeInHierarchy_ : true);

@@ -190,6 +190,7 @@ void SceneBuilder::Adopt(GameObject* child, GameObject* parent) {
     if (parent) {
         child->transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&child->transform_);
+        child->transform_.Invalidate();
     } else {
         roots_.push_back(child);
     }
@@ -304,6 +305,7 @@ void SceneBuilder::ApplyObjectKeys(GameObject* object, const Json& j) {
     if (const Json* v = JsonMember(j, "scale")) {
         detail::JsonToVector3(t.localScale_, *v, *this);
     }
+    t.Invalidate();
 }
 
 void SceneBuilder::BuildModel(GameObject* object, const Json& model) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,7 @@ enum class Space { Self, World };
 // are derived from the parent chain on demand, so moving a parent moves its children.
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : owner_(owner) {}
+    explicit Transform(GameObject* owner) : owner_(owner), worldStamp_(++stampCounter_) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -26,22 +27,31 @@ public:
     const Vector3& localScale() const { return localScale_; }
     void set_localPosition(const Vector3& p) {
         localPosition_ = p;
-        ++version_;
+        Changed();
     }
     void set_localRotation(const Quaternion& q) {
         localRotation_ = q;
-        ++version_;
+        Changed();
     }
     void set_localScale(const Vector3& s) {
         localScale_ = s;
-        ++version_;
+        Changed();
     }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void set_localEulerAngles(const Vector3& e) { set_localRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
-    Vector3 lossyScale() const;
+    Vector3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
+    Vector3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void set_position(const Vector3& world);
     void set_rotation(const Quaternion& world);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
@@ -82,11 +92,40 @@ public:
 
     // Grows on every change of the local pose; physics compares it to follow moved objects.
     uint32_t version() const { return version_; }
+    // Changes whenever the world pose may have: a move of this transform or of any parent, or
+    // a new parent. Physics compares it to follow moved objects without walking the chain.
+    uint64_t worldStamp() const {
+        Refresh(); // a change above a transform still marked would not reach it otherwise
+        return worldStamp_;
+    }
 
 private:
     friend class Runtime;
     friend class GameObject;
     friend class SceneBuilder;
+
+    void Changed() {
+        ++version_;
+        Invalidate();
+    }
+    // Marks the world pose of this transform and everything below it for recomputing. A
+    // transform found already marked has its whole subtree marked: a child's pose is only ever
+    // worked out after its parent's.
+    void Invalidate() {
+        if (!worldDirty_) {
+            worldDirty_ = true;
+            worldStamp_ = ++stampCounter_;
+            for (Transform* child : children_) {
+                child->Invalidate();
+            }
+        }
+    }
+    void Refresh() const {
+        if (worldDirty_) {
+            Recompute();
+        }
+    }
+    void Recompute() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -95,6 +134,13 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     uint32_t version_ = 0;
+    // The world pose, kept since most objects are asked for it far more often than they move.
+    mutable bool worldDirty_ = true;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one();
+    uint64_t worldStamp_;
+    static inline uint64_t stampCounter_ = 0;
 };
 
 } // namespace cd

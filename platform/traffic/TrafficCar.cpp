@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -165,26 +166,41 @@ Vector3 TrafficCar::PointAhead(float distance) const {
 
 // ------------------------------------------------------------------ how fast
 
+namespace {
+
+float BendRadius(const Vector3& before, const Vector3& at, const Vector3& after) {
+    const Vector3 in = Flat(at - before);
+    const Vector3 out = Flat(after - at);
+    const float lengths = in.Magnitude() * out.Magnitude();
+    if (lengths <= 1e-6f) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const float cosine = Mathf::Clamp(Vector3::Dot(in, out) / lengths, -1.0f, 1.0f);
+    const float angle = std::acos(cosine);
+    return angle > 0.02f ? 0.5f * (in.Magnitude() + out.Magnitude()) / angle
+                         : std::numeric_limits<float>::infinity();
+}
+
+} // namespace
+
 // Each bend ahead has a speed the tyres take (its radius × turnGrip); the car slows in time.
-float TrafficCar::SpeedForTurns() const {
-    float allowed = 1e9f;
+// The bends' shapes are worked out once per planned point, as the car asks every step.
+float TrafficCar::SpeedForTurns() {
+    float allowedSquared = std::numeric_limits<float>::infinity();
     float distance = Length(transform().position(), path_[segment_ + 1].point);
     for (size_t k = segment_ + 1; k + 1 < path_.size() && distance < kPlanAhead; ++k) {
-        const Vector3 in = Flat(path_[k].point - path_[k - 1].point);
-        const Vector3 out = Flat(path_[k + 1].point - path_[k].point);
-        const float lengths = in.Magnitude() * out.Magnitude();
-        if (lengths > 1e-6f) {
-            const float cosine = Mathf::Clamp(Vector3::Dot(in, out) / lengths, -1.0f, 1.0f);
-            const float angle = std::acos(cosine);
-            if (angle > 0.02f) {
-                const float radius = 0.5f * (in.Magnitude() + out.Magnitude()) / angle;
-                const float bend = std::sqrt(turnGrip * radius);
-                allowed = std::min(allowed, std::sqrt(bend * bend + 2 * comfortBraking * distance));
-            }
+        Waypoint& here = path_[k];
+        if (here.bendRadius < 0) {
+            here.bendRadius = BendRadius(path_[k - 1].point, here.point, path_[k + 1].point);
+            here.toNext = Length(here.point, path_[k + 1].point);
         }
-        distance += out.Magnitude();
+        if (std::isfinite(here.bendRadius)) {
+            const float bendSquared = turnGrip * here.bendRadius;
+            allowedSquared = std::min(allowedSquared, bendSquared + 2 * comfortBraking * distance);
+        }
+        distance += here.toNext;
     }
-    return allowed;
+    return std::isfinite(allowedSquared) ? std::sqrt(allowedSquared) : 1e9f;
 }
 
 // One car crosses a junction at a time: the others stop at the start of the turn and wait.

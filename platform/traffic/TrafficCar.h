@@ -51,13 +51,17 @@ private:
         Vector3 point;
         int lane = -1;
         int junction = -1; // the junction node this piece of path crosses, if any
+        // Worked out once the next point is planned (negative until then): the radius of the
+        // bend here (infinite where the path runs straight) and the flat length to the next.
+        float bendRadius = -1;
+        float toNext = -1;
     };
 
     bool Ready() const;
     void Extend();
     void Advance(const Vector3& position);
     Vector3 PointAhead(float distance) const;
-    float SpeedForTurns() const;
+    float SpeedForTurns();
     float SpeedForJunction(float speed);
     float SpeedForTraffic(const Vector3& direction);
     float Sense(const Vector3& direction, float& leadSpeed);

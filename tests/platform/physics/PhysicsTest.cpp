@@ -555,6 +555,98 @@ TEST(Physics, OverlapSphereMeetsCollidersAtTheirSurface) {
     }
 }
 
+// A sphere cast stops where the sphere first touches something on the mask: where an overlap
+// test of that sphere starts finding it. Boxes turned about two axes, a body's compound with a
+// child on another layer, a capsule and a mesh, met face on, at edges and corners and missed;
+// a crowd on another layer makes the queries over layer 8 walk its few objects alone.
+TEST(Physics, SphereCastStopsWhereTheSphereStartsToOverlap) {
+    Runtime runtime;
+    for (int i = 0; i < 60; ++i) {
+        AddBox(Place(runtime, "Kerb", {float(i % 10) * 12 - 60, -4, float(i / 10) * 12 - 30}),
+               {2, 0.3f, 2});
+    }
+    GameObject* crate = Place(runtime, "Crate", Vector3::zero(), 8);
+    crate->transform().set_rotation(Quaternion::Euler({0, 30, 20}));
+    AddBox(crate, {2, 2, 4});
+    GameObject* car = Place(runtime, "Car", {20, 0, 0}, 8);
+    car->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* shell = Place(runtime, "Shell", {20, 0, 0}, 8);
+    shell->transform().SetParent(&car->transform());
+    AddBox(shell, {2, 1, 4});
+    GameObject* roof = Place(runtime, "Roof", {20, 1, 0}, 12);
+    roof->transform().SetParent(&car->transform());
+    roof->AddComponent<SphereCollider>()->radius = 0.5f;
+    GameObject* walker = Place(runtime, "Walker", {40, 0, 0}, 8);
+    walker->AddComponent<Rigidbody>()->isKinematic = true;
+    walker->AddComponent<CapsuleCollider>()->height = 2;
+    GameObject* floor = Place(runtime, "Floor", {60, 0, 0}, 8);
+    floor->transform().set_rotation(Quaternion::Euler({10, 0, 0}));
+    floor->AddComponent<MeshCollider>()->mesh = "Plane";
+    runtime.Frame(kFrame);
+
+    auto firstOverlap = [](const Vector3& from, const Vector3& dir, float radius, int mask,
+                           float length, std::string& name) {
+        auto touching = [&](float s) {
+            auto found = Physics::OverlapSphere(from + dir * s, radius, mask);
+            if (!found.empty()) {
+                name = found.front()->gameObject()->name();
+            }
+            return !found.empty();
+        };
+        if (touching(0)) {
+            return 0.0f;
+        }
+        for (float s = 0.02f; s <= length; s += 0.02f) {
+            if (touching(s)) {
+                float clear = s - 0.02f, touch = s;
+                for (int i = 0; i < 20; ++i) {
+                    const float mid = (clear + touch) / 2;
+                    (touching(mid) ? touch : clear) = mid;
+                }
+                touching(touch);
+                return touch;
+            }
+        }
+        return -1.0f;
+    };
+
+    const Vector3 targets[] = {{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {40, 0, 0}, {60, 0, 0}};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0;
+    for (const Vector3& target : targets) {
+        for (int k = 0; k < 16; ++k) {
+            const Vector3 dir = Vector3(next(), next() * 0.6f, next()).Normalized();
+            const Vector3 across = Vector3(next(), next(), next()) * 2.5f;
+            const Vector3 from = target - dir * 8 + (across - dir * Vector3::Dot(across, dir));
+            const float radius = k % 2 ? 0.8f : 0.3f;
+            const int mask = k % 4 == 3 ? Physics::AllLayers : 1 << 8;
+            std::string expected;
+            const float reference = firstOverlap(from, dir, radius, mask, 12, expected);
+            RaycastHit hit;
+            const bool cast = Physics::SphereCast(from, radius, dir, 12, hit, mask);
+            SCOPED_TRACE(testing::Message()
+                         << "from " << from.x << ", " << from.y << ", " << from.z << " along "
+                         << dir.x << ", " << dir.y << ", " << dir.z << " radius " << radius);
+            if (reference < 0) {
+                ++misses;
+                EXPECT_FALSE(cast) << "hit " << hit.collider->gameObject()->name();
+                continue;
+            }
+            ++hits;
+            ASSERT_TRUE(cast) << "should meet " << expected << " at " << reference;
+            EXPECT_NEAR(hit.distance, reference, 0.005f);
+            EXPECT_EQ(hit.collider->gameObject()->name(), expected);
+        }
+    }
+    // The table must hold both kinds for the comparison to mean anything.
+    EXPECT_GT(hits, 30);
+    EXPECT_GT(misses, 10);
+}
+
 // ------------------------------------------------------------------ bodies
 
 struct ForceCase {
