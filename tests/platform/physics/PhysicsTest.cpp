@@ -359,6 +359,33 @@ TEST(Physics, MovedTriggerReportsASleepingBody) {
     EXPECT_TRUE(body->IsSleeping());
 }
 
+// A volume walking past a body, a few centimetres a step as a pedestrian's does, hears it
+// enter when their shapes first meet and leave as soon as they part, not a little later.
+TEST(Physics, WalkingTriggerEntersAndLeavesWhereTheShapesMeet) {
+    Runtime runtime;
+    GameObject* crate = Place(runtime, "Crate", {0, 0, 0});
+    AddBox(crate, Vector3::one());
+    Launch(crate, Vector3::zero());
+    GameObject* walker = Place(runtime, "Walker", {-3, 0, 0});
+    walker->AddComponent<SphereCollider>()->radius = 0.5f;
+    walker->GetComponent<SphereCollider>()->isTrigger = true;
+    auto* journal = walker->AddComponent<ContactJournal>();
+    runtime.Frame(0.02);
+    // Touching from x = -1 to x = 1 (half a box and the sphere's radius either side).
+    float enteredAt = 0, leftAt = 0;
+    for (float x = -3; x < 3; x += 0.03f) {
+        walker->transform().set_position({x, 0, 0});
+        const size_t before = journal->entries.size();
+        runtime.Frame(0.02);
+        if (journal->entries.size() > before) {
+            (journal->entries.back().kind == "enter" ? enteredAt : leftAt) = x;
+        }
+    }
+    EXPECT_EQ(journal->Kinds(), (Kinds{"enter", "exit"}));
+    EXPECT_NEAR(enteredAt, -1.0f, 0.05f);
+    EXPECT_NEAR(leftAt, 1.0f, 0.05f);
+}
+
 // A car's colliders sit on child objects; the body's object hears the hit, and the other side
 // learns which child touched it.
 TEST(Physics, ChildColliderOfABodyIsReportedAsItself) {
