@@ -20,13 +20,17 @@ void CoinRotation::FixedUpdate() {
 }
 
 void CoinRotation::Spin(const Vector3& axis) {
-    if (axis != stepAxis_ || rotation != stepDegrees_) {
-        step_ = Quaternion::AngleAxis(rotation, axis);
+    Transform& t = transform();
+    const Quaternion parent = t.parent() ? t.parent()->rotation() : Quaternion::identity();
+    if (axis != stepAxis_ || rotation != stepDegrees_ || parent != stepParent_) {
+        // The turn about a world axis as the parent sees it, so the spin changes the local
+        // rotation alone and the world pose is only worked out when someone asks for it.
+        step_ = Quaternion::Inverse(parent) * Quaternion::AngleAxis(rotation, axis) * parent;
         stepAxis_ = axis;
         stepDegrees_ = rotation;
+        stepParent_ = parent;
     }
-    Transform& t = transform();
-    t.set_rotation((step_ * t.rotation()).Normalized());
+    t.set_localRotation((step_ * t.localRotation()).Normalized());
 }
 
 CD_REGISTER(CoinRotation)

@@ -22,6 +22,7 @@ private:
 
     // The turn of one step, kept: a city's worth of pickups spin every step by the same angle.
     Quaternion step_;
+    Quaternion stepParent_;
     Vector3 stepAxis_;
     float stepDegrees_ = 0;
 };

@@ -308,6 +308,23 @@ bool RaycastCar::InView() const {
            p.y > -kMargin && p.y < 1 + kMargin;
 }
 
+// A tyre hangs under the car's model: its local pose comes straight from the parent's world
+// pose, which the frame has already worked out, instead of a walk up the whole chain. (A car's
+// parts are not sheared, so this is the same pose.)
+void RaycastCar::PlaceVisual(Transform& visual, const Vector3& position,
+                             const Quaternion& rotation) {
+    const Transform* parent = visual.parent();
+    const Vector3 scale = parent ? parent->lossyScale() : Vector3::one();
+    if (!parent || scale.x == 0 || scale.y == 0 || scale.z == 0) {
+        visual.SetPositionAndRotation(position, rotation);
+        return;
+    }
+    const Quaternion undo = Quaternion::Inverse(parent->rotation());
+    const Vector3 local = undo * (position - parent->position());
+    visual.set_localPosition({local.x / scale.x, local.y / scale.y, local.z / scale.z});
+    visual.set_localRotation(undo * rotation);
+}
+
 void RaycastCar::PlaceWheelVisuals() {
     if (vehicle_.wheelCount() != static_cast<int>(visuals_.size()) || !InView()) {
         return;
@@ -318,7 +335,7 @@ void RaycastCar::PlaceWheelVisuals() {
             Vector3 position;
             Quaternion rotation;
             vehicle_.WheelPose(static_cast<int>(i), position, rotation);
-            visual->transform().SetPositionAndRotation(position, rotation);
+            PlaceVisual(visual->transform(), position, rotation);
         }
     }
 }

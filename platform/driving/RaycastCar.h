@@ -103,6 +103,7 @@ private:
     void Resist();
     void KeepHeldSpeed();
     void UpdateEngine(const DriveInput& in, float deltaTime);
+    static void PlaceVisual(Transform& visual, const Vector3& position, const Quaternion& rotation);
     void PlaceWheelVisuals();
     bool InView() const;
 

@@ -42,7 +42,7 @@ void Pedestrian::WalkPath(const SidewalkPath& path, float startAlong, bool start
 
 Quaternion Pedestrian::Facing(const Vector3& direction) const {
     Vector3 flat(direction.x, 0, direction.z);
-    return flat.SqrMagnitude() > 1e-6f ? Quaternion::LookRotation(flat.Normalized())
+    return flat.SqrMagnitude() > 1e-6f ? Quaternion::LookRotation(flat)
                                        : transform().rotation();
 }
 

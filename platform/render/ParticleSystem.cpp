@@ -99,10 +99,7 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
     return t.position() + t.rotation() * p.position;
 }
 
-void ParticleSystem::Step(float dt) {
-    if (dt <= 0) {
-        return;
-    }
+void ParticleSystem::Age(float dt) {
     // Following the object, "down" is the world's down seen in the object's own axes.
     const Vector3 fall = followEmitter
                              ? Quaternion::Inverse(transform().rotation()) * Vector3(0, -gravity, 0)
@@ -117,6 +114,15 @@ void ParticleSystem::Step(float dt) {
         p.color.a = 1 - spent * spent;
     }
     std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
+}
+
+void ParticleSystem::Step(float dt) {
+    if (dt <= 0) {
+        return;
+    }
+    if (!particles_.empty()) {
+        Age(dt);
+    }
     // Once-only systems burst when shown and on hits, never on the interval.
     const bool onInterval = !burstOnce || (bursts == 0 && burstOnEnable);
     if (!onInterval) {

@@ -84,6 +84,7 @@ private:
     std::mt19937 random_;
     float untilBurst_ = 0;
 
+    void Age(float dt);
     void Burst();
     void Emit(const Vector3& worldCentre);
     Vector3 ToEmitter(const Vector3& worldPoint) const;

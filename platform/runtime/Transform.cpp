@@ -7,15 +7,42 @@
 
 namespace cd {
 
+namespace {
+
+// Where the local axes go under a rotation and a scale: the columns of R * S.
+void LocalAxes(const Quaternion& q, const Vector3& s, Vector3 axes[3]) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    axes[0] = Vector3(1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)) * s.x;
+    axes[1] = Vector3(2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)) * s.y;
+    axes[2] = Vector3(2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)) * s.z;
+}
+
+Vector3 Apply(const Vector3 axes[3], const Vector3& v) {
+    return axes[0] * v.x + axes[1] * v.y + axes[2] * v.z;
+}
+
+} // namespace
+
 void Transform::Recompute() const {
+    Vector3 local[3];
+    LocalAxes(localRotation_, localScale_, local);
     if (parent_) {
-        worldPosition_ = parent_->TransformPoint(localPosition_);
-        worldRotation_ = parent_->rotation() * localRotation_;
-        worldScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
+        parent_->Refresh();
+        worldPosition_ = parent_->worldPosition_ + Apply(parent_->worldAxes_, localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+        for (int i = 0; i < 3; ++i) {
+            worldAxes_[i] = Apply(parent_->worldAxes_, local[i]);
+        }
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        for (int i = 0; i < 3; ++i) {
+            worldAxes_[i] = local[i];
+        }
     }
     worldDirty_ = false;
 }
@@ -70,8 +97,8 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float de
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Refresh();
+    return worldPosition_ + Apply(worldAxes_, local);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {

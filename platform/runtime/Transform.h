@@ -139,6 +139,9 @@ private:
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
+    // The world rotation and scale together as a matrix's columns (the images of the local
+    // axes), so a point is placed in one step, sheared chains included.
+    mutable Vector3 worldAxes_[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
     uint64_t worldStamp_;
     static inline uint64_t stampCounter_ = 0;
 };

@@ -359,6 +359,33 @@ TEST(Physics, MovedTriggerReportsASleepingBody) {
     EXPECT_TRUE(body->IsSleeping());
 }
 
+// A volume walking past a body, a few centimetres a step as a pedestrian's does, hears it
+// enter when their shapes first meet and leave as soon as they part, not a little later.
+TEST(Physics, WalkingTriggerEntersAndLeavesWhereTheShapesMeet) {
+    Runtime runtime;
+    GameObject* crate = Place(runtime, "Crate", {0, 0, 0});
+    AddBox(crate, Vector3::one());
+    Launch(crate, Vector3::zero());
+    GameObject* walker = Place(runtime, "Walker", {-3, 0, 0});
+    walker->AddComponent<SphereCollider>()->radius = 0.5f;
+    walker->GetComponent<SphereCollider>()->isTrigger = true;
+    auto* journal = walker->AddComponent<ContactJournal>();
+    runtime.Frame(0.02);
+    // Touching from x = -1 to x = 1 (half a box and the sphere's radius either side).
+    float enteredAt = 0, leftAt = 0;
+    for (float x = -3; x < 3; x += 0.03f) {
+        walker->transform().set_position({x, 0, 0});
+        const size_t before = journal->entries.size();
+        runtime.Frame(0.02);
+        if (journal->entries.size() > before) {
+            (journal->entries.back().kind == "enter" ? enteredAt : leftAt) = x;
+        }
+    }
+    EXPECT_EQ(journal->Kinds(), (Kinds{"enter", "exit"}));
+    EXPECT_NEAR(enteredAt, -1.0f, 0.05f);
+    EXPECT_NEAR(leftAt, 1.0f, 0.05f);
+}
+
 // A car's colliders sit on child objects; the body's object hears the hit, and the other side
 // learns which child touched it.
 TEST(Physics, ChildColliderOfABodyIsReportedAsItself) {
@@ -496,13 +523,12 @@ TEST(Physics, OverlapSphereFiltersByLayerInSwitchOnOrder) {
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 5)).size(), 3u);
 }
 
-// The sphere meets each collider at its surface, not merely its bounding box, whether the
-// collider is static, one of a body's several, a capsule or a mesh.
-TEST(Physics, OverlapSphereMeetsCollidersAtTheirSurface) {
-    Runtime runtime;
-    const Quaternion turn = Quaternion::Euler({0, 30, 0});
+// What the queries below look for, on layer 8: a turned crate at the origin; a car at x = 20,
+// a body with a box shell and a sphere on its roof (layer 12); a walker's capsule at x = 40;
+// a mesh floor at x = 60.
+void PlaceQueryTargets(Runtime& runtime, const Quaternion& crateTurn, const Quaternion& floorTurn) {
     GameObject* crate = Place(runtime, "Crate", Vector3::zero(), 8);
-    crate->transform().set_rotation(turn);
+    crate->transform().set_rotation(crateTurn);
     AddBox(crate, {2, 2, 4});
     GameObject* car = Place(runtime, "Car", {20, 0, 0}, 8);
     car->AddComponent<Rigidbody>()->isKinematic = true;
@@ -515,7 +541,17 @@ TEST(Physics, OverlapSphereMeetsCollidersAtTheirSurface) {
     GameObject* walker = Place(runtime, "Walker", {40, 0, 0}, 8);
     walker->AddComponent<Rigidbody>()->isKinematic = true;
     walker->AddComponent<CapsuleCollider>()->height = 2;
-    Place(runtime, "Floor", {60, 0, 0}, 8)->AddComponent<MeshCollider>()->mesh = "Plane";
+    GameObject* floor = Place(runtime, "Floor", {60, 0, 0}, 8);
+    floor->transform().set_rotation(floorTurn);
+    floor->AddComponent<MeshCollider>()->mesh = "Plane";
+}
+
+// The sphere meets each collider at its surface, not merely its bounding box, whether the
+// collider is static, one of a body's several, a capsule or a mesh.
+TEST(Physics, OverlapSphereMeetsCollidersAtTheirSurface) {
+    Runtime runtime;
+    const Quaternion turn = Quaternion::Euler({0, 30, 0});
+    PlaceQueryTargets(runtime, turn, Quaternion::identity());
     runtime.Frame(kFrame);
 
     const Vector3 side = turn * Vector3::right();
@@ -565,23 +601,7 @@ TEST(Physics, SphereCastStopsWhereTheSphereStartsToOverlap) {
         AddBox(Place(runtime, "Kerb", {float(i % 10) * 12 - 60, -4, float(i / 10) * 12 - 30}),
                {2, 0.3f, 2});
     }
-    GameObject* crate = Place(runtime, "Crate", Vector3::zero(), 8);
-    crate->transform().set_rotation(Quaternion::Euler({0, 30, 20}));
-    AddBox(crate, {2, 2, 4});
-    GameObject* car = Place(runtime, "Car", {20, 0, 0}, 8);
-    car->AddComponent<Rigidbody>()->isKinematic = true;
-    GameObject* shell = Place(runtime, "Shell", {20, 0, 0}, 8);
-    shell->transform().SetParent(&car->transform());
-    AddBox(shell, {2, 1, 4});
-    GameObject* roof = Place(runtime, "Roof", {20, 1, 0}, 12);
-    roof->transform().SetParent(&car->transform());
-    roof->AddComponent<SphereCollider>()->radius = 0.5f;
-    GameObject* walker = Place(runtime, "Walker", {40, 0, 0}, 8);
-    walker->AddComponent<Rigidbody>()->isKinematic = true;
-    walker->AddComponent<CapsuleCollider>()->height = 2;
-    GameObject* floor = Place(runtime, "Floor", {60, 0, 0}, 8);
-    floor->transform().set_rotation(Quaternion::Euler({10, 0, 0}));
-    floor->AddComponent<MeshCollider>()->mesh = "Plane";
+    PlaceQueryTargets(runtime, Quaternion::Euler({0, 30, 20}), Quaternion::Euler({10, 0, 0}));
     runtime.Frame(kFrame);
 
     auto firstOverlap = [](const Vector3& from, const Vector3& dir, float radius, int mask,

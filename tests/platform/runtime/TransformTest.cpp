@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/runtime/Runtime.h"
 
 namespace cd::test {
@@ -54,6 +56,18 @@ TEST_F(TransformTest, ChangesAboveReachTheRememberedPoseBelow) {
     Ask();
     root->transform().set_position({0, 0, 0});
     ExpectNear(Leaf().position(), {10, 3, -2});
+}
+
+// A child turned under a parent stretched along one axis is stretched along that axis of the
+// world, not of its own.
+TEST_F(TransformTest, PointsUnderAStretchedParentAreStretchedInItsAxes) {
+    root->transform().set_localPosition(Vector3::zero());
+    root->transform().set_localScale({2, 1, 1});
+    middle->transform().set_localPosition(Vector3::zero());
+    middle->transform().set_localRotation(Quaternion::Euler(0, 45, 0));
+    const float half = std::sqrt(0.5f);
+    ExpectNear(Leaf().position(), {2 * half, 0, -half});
+    ExpectNear(middle->transform().TransformPoint({0, 0, 1}), {2 * half, 0, half});
 }
 
 // Physics follows moved objects by this stamp: it must change with every move above, also
