@@ -42,8 +42,15 @@ void Pedestrian::WalkPath(const SidewalkPath& path, float startAlong, bool start
 
 Quaternion Pedestrian::Facing(const Vector3& direction) const {
     Vector3 flat(direction.x, 0, direction.z);
-    return flat.SqrMagnitude() > 1e-6f ? Quaternion::LookRotation(flat)
-                                       : transform().rotation();
+    return flat.SqrMagnitude() > 1e-6f ? Quaternion::LookRotation(flat) : transform().rotation();
+}
+
+const Quaternion& Pedestrian::FacingAlong(const Vector3& direction) {
+    if (direction != facedDirection_ || facedDirection_ == Vector3::zero()) {
+        facedDirection_ = direction;
+        facing_ = Facing(direction);
+    }
+    return facing_;
 }
 
 void Pedestrian::Place(const Vector3& position, const Quaternion& rotation) {
@@ -71,9 +78,9 @@ void Pedestrian::FixedUpdate() {
     }
     Vector3 direction;
     const Vector3 position = path_.PointAt(along, &direction);
-    const Quaternion wanted = Facing(forward ? direction : -direction);
+    const Quaternion wanted = FacingAlong(forward ? direction : -direction);
     const Quaternion now = transform().rotation();
-    const float angle = Quaternion::Angle(now, wanted);
+    const float angle = now == wanted ? 0.0f : Quaternion::Angle(now, wanted);
     const float step = turnSpeed * dt;
     const Quaternion facing = angle <= step ? wanted : Quaternion::Slerp(now, wanted, step / angle);
     if (turning && angle <= std::max(step, kFacedDegrees)) {

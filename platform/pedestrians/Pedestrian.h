@@ -41,8 +41,12 @@ public:
 private:
     void Place(const Vector3& position, const Quaternion& rotation);
     Quaternion Facing(const Vector3& direction) const;
+    const Quaternion& FacingAlong(const Vector3& direction);
 
     SidewalkPath path_;
+    // The facing for the last direction asked: it stays the same along a whole piece of path.
+    Vector3 facedDirection_;
+    Quaternion facing_;
     float length_ = 0;
     Ref<Rigidbody> body_;
 };
