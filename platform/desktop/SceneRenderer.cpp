@@ -127,9 +127,26 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
-        !depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error) ||
+    for (int taps : {0, 1, 2}) {
+        for (bool projected : {false, true}) {
+            std::string defines = "#define SHADOW_TAPS " + std::to_string(taps) +
+                                  "\n#define PROJECTED " + (projected ? "1" : "0") + "\n";
+            ShaderProgram& program = Lit(taps, projected);
+            if (!program.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error, false,
+                               defines)) {
+                return false;
+            }
+            program.Use();
+            glUniform1i(program.Uniform("uMainTex"), kMainTextureUnit);
+            glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
+            glUniform1i(program.Uniform("uProjectorTex"), kProjectorUnit);
+        }
+    }
+    if (!depth_.Build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+        !blend_.Build("blend", shaders::kBlendVertex, shaders::kBlendFragment, error, false,
+                      "#define HISTORY 1\n") ||
+        !present_.Build("present", shaders::kBlendVertex, shaders::kBlendFragment, error, false,
+                        "#define HISTORY 0\n") ||
         !particles_.Init(error)) {
         return false;
     }
@@ -259,18 +276,26 @@ void SceneRenderer::BindInstances(const GpuMesh& gpu, size_t firstInstance, bool
     }
 }
 
-void SceneRenderer::DrawShadows(const Light& sun, const Camera& camera,
+void SceneRenderer::DrawShadows(const Light& sun, const std::vector<Camera*>& cameras,
                                 const QualityLevel& quality) {
     shadows_.Ensure(std::max(256, quality.shadowResolution));
-    shadows_.Begin(sun, camera, quality.shadowDistance);
+    shadows_.Begin(sun, *cameras.front(), quality.shadowDistance);
     // A caster a few texels across draws a speck the filtering smooths away: handles, lamps
     // and badges cost a draw call each for nothing.
     float smallest = kSmallestCasterTexels * shadows_.texelSize();
+    // Casters inside the light's box whose shadow falls only where no camera looks (behind
+    // the camera, beside its view) are left out too.
+    std::vector<glm::mat4> views;
+    for (const Camera* view : cameras) {
+        views.push_back(MakeView(*view, quality).viewProj);
+    }
+    reach_.Fit(shadows_.lightViewProj(), views);
     std::vector<Item> casters;
     for (const Entry& entry : entries_) {
         const Vector3& e = entry.bounds.extents;
         bool visible = 2 * std::max({e.x, e.y, e.z}) >= smallest;
-        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds)) {
+        if (entry.renderer->castShadows && visible && shadows_.volume().Intersects(entry.bounds) &&
+            reach_.Reaches(entry.bounds)) {
             casters.push_back({&entry, 0, false});
         }
     }
@@ -348,10 +373,10 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
     shadowsDrawn_ =
         sun && quality.shadows && sun->shadows != LightShadows::None && quality.shadowDistance > 0;
     shadowTaps_ = !shadowsDrawn_                                              ? 0
-                  : sun->shadows == LightShadows::Soft && quality.softShadows ? 4
+                  : sun->shadows == LightShadows::Soft && quality.softShadows ? 2
                                                                               : 1;
     if (shadowsDrawn_) {
-        DrawShadows(*sun, *cameras.front(), quality);
+        DrawShadows(*sun, cameras, quality);
     }
     targets_.BindScene();
     SetProjector();
@@ -379,23 +404,21 @@ void SceneRenderer::Render(int windowWidth, int windowHeight) {
         glCullFace(GL_BACK);
         // Our meshes wind their front faces clockwise as seen from the front.
         glFrontFace(GL_CW);
-        glUniform1i(lit_.Uniform("uOpaque"), 1);
-        DrawBatches(solid);
+        DrawBatches(solid, true);
         glEnable(GL_BLEND);
         // Colour blends as usual; coverage adds up, so the sky shows behind the glass as much
         // as the glass lets it.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glUniform1i(lit_.Uniform("uOpaque"), 0);
         auto glowing = std::stable_partition(blended.begin(), blended.end(), [](const Batch& b) {
             return !IsAdditive(*b.material);
         });
-        DrawBatches({blended.begin(), glowing});
+        DrawBatches({blended.begin(), glowing}, false);
         // Glowing volumes add their light, so their order does not matter: both sides draw,
         // the far one showing through the near one and the volume still seen from inside.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         glDisable(GL_CULL_FACE);
-        DrawBatches({glowing, blended.end()});
+        DrawBatches({glowing, blended.end()}, false);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -440,49 +463,48 @@ bool SceneRenderer::ClearFor(const Camera& camera, bool first) {
     return false;
 }
 
-void SceneRenderer::SetSkyUniforms(const Light* sun, bool on) {
-    glUniform1i(blend_.Uniform("uSkyOn"), on && skyOn_ ? 1 : 0);
-    glUniformMatrix4fv(blend_.Uniform("uInvViewProj"), 1, GL_FALSE,
+void SceneRenderer::SetSkyUniforms(ShaderProgram& program, const Light* sun, bool on) {
+    glUniform1i(program.Uniform("uSkyOn"), on && skyOn_ ? 1 : 0);
+    glUniformMatrix4fv(program.Uniform("uInvViewProj"), 1, GL_FALSE,
                        glm::value_ptr(glm::inverse(skyView_)));
-    SetColor3(blend_.Uniform("uTop"), RenderSettings::skyTopColor);
-    SetColor3(blend_.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
-    SetColor3(blend_.Uniform("uGround"), RenderSettings::skyGroundColor);
-    SetColor3(blend_.Uniform("uFogColor"), RenderSettings::fogColor);
-    glUniform1f(blend_.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
+    SetColor3(program.Uniform("uTop"), RenderSettings::skyTopColor);
+    SetColor3(program.Uniform("uHorizon"), RenderSettings::skyHorizonColor);
+    SetColor3(program.Uniform("uGround"), RenderSettings::skyGroundColor);
+    SetColor3(program.Uniform("uFogColor"), RenderSettings::fogColor);
+    glUniform1f(program.Uniform("uFogAmount"), RenderSettings::fog ? 0.6f : 0.0f);
     Vector3 toSun = sun ? -sun->transform().forward() : Vector3(0, -1, 0);
-    glUniform3f(blend_.Uniform("uToSun"), toSun.x, toSun.y, toSun.z);
-    SetColor3(blend_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
+    glUniform3f(program.Uniform("uToSun"), toSun.x, toSun.y, toSun.z);
+    SetColor3(program.Uniform("uSunColor"), sun ? sun->color : Color::black(),
               sun ? std::min(sun->intensity, 1.5f) : 0.0f);
 }
 
 void SceneRenderer::SetFrameUniforms(const View& view, const Light* sun,
                                      const QualityLevel& quality) {
-    lit_.Use();
-    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniform3f(lit_.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
     Vector3 sunDir = sun ? sun->transform().forward() : Vector3(0, -1, 0);
-    glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    SetColor3(lit_.Uniform("uSunColor"), sun ? sun->color : Color::black(),
-              sun ? sun->intensity : 0);
-    SetColor3(lit_.Uniform("uAmbient"), RenderSettings::ambientLight,
-              RenderSettings::ambientIntensity);
-    SetColor3(lit_.Uniform("uSkyLight"), RenderSettings::skyTopColor,
-              kSkyBounce * RenderSettings::ambientIntensity);
-    SetColor3(lit_.Uniform("uGroundLight"), RenderSettings::skyGroundColor,
-              kGroundBounce * RenderSettings::ambientIntensity);
-    glUniform1i(lit_.Uniform("uFogMode"), FogModeCode());
-    SetColor3(lit_.Uniform("uFogColor"), RenderSettings::fogColor);
-    glUniform3f(lit_.Uniform("uFogParams"), RenderSettings::fogDensity,
-                RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
-    SetColor3(lit_.Uniform("uHazeColor"), hazeColor_);
-    glUniform2f(lit_.Uniform("uHaze"), view.farPlane * kHazeStart, view.farPlane);
-    glUniform1i(lit_.Uniform("uMainTex"), kMainTextureUnit);
-    glUniform1i(lit_.Uniform("uShadowMap"), kShadowUnit);
-    glUniform1i(lit_.Uniform("uProjectorTex"), kProjectorUnit);
     glm::mat4 shadowMatrix = shadowsDrawn_ ? shadows_.lightViewProj() : glm::mat4(1);
-    glUniformMatrix4fv(lit_.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(lit_.Uniform("uShadowStrength"), sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
-    glUniform1f(lit_.Uniform("uShadowTexel"), shadows_.size() ? 1.0f / shadows_.size() : 0);
+    for (ShaderProgram& lit : lit_) {
+        lit.Use();
+        glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+        glUniform3f(lit.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
+        glUniform3f(lit.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        SetColor3(lit.Uniform("uSunColor"), sun ? sun->color : Color::black(),
+                  sun ? sun->intensity : 0);
+        SetColor3(lit.Uniform("uAmbient"), RenderSettings::ambientLight,
+                  RenderSettings::ambientIntensity);
+        SetColor3(lit.Uniform("uSkyLight"), RenderSettings::skyTopColor,
+                  kSkyBounce * RenderSettings::ambientIntensity);
+        SetColor3(lit.Uniform("uGroundLight"), RenderSettings::skyGroundColor,
+                  kGroundBounce * RenderSettings::ambientIntensity);
+        glUniform1i(lit.Uniform("uFogMode"), FogModeCode());
+        SetColor3(lit.Uniform("uFogColor"), RenderSettings::fogColor);
+        glUniform3f(lit.Uniform("uFogParams"), RenderSettings::fogDensity,
+                    RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+        SetColor3(lit.Uniform("uHazeColor"), hazeColor_);
+        glUniform2f(lit.Uniform("uHaze"), view.farPlane * kHazeStart, view.farPlane);
+        glUniformMatrix4fv(lit.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform1f(lit.Uniform("uShadowStrength"), sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
+        glUniform1f(lit.Uniform("uShadowTexel"), shadows_.size() ? 1.0f / shadows_.size() : 0);
+    }
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     // The shadow sampler always gets a depth texture, drawn this frame or not (then unread).
     glBindTexture(GL_TEXTURE_2D, shadows_.texture());
@@ -517,10 +539,13 @@ void SceneRenderer::SetLocalLights(const Vector3& around, int count) {
         std::copy(values[1], values[1] + 4, color + i * 4);
         std::copy(values[2], values[2] + 4, spot + i * 4);
     }
-    glUniform1i(lit_.Uniform("uLightCount"), used);
-    glUniform4fv(lit_.Uniform("uLightPosRange"), kMaxLocalLights, posRange);
-    glUniform4fv(lit_.Uniform("uLightColor"), kMaxLocalLights, color);
-    glUniform4fv(lit_.Uniform("uLightSpot"), kMaxLocalLights, spot);
+    for (ShaderProgram& lit : lit_) {
+        lit.Use();
+        glUniform1i(lit.Uniform("uLightCount"), used);
+        glUniform4fv(lit.Uniform("uLightPosRange"), kMaxLocalLights, posRange);
+        glUniform4fv(lit.Uniform("uLightColor"), kMaxLocalLights, color);
+        glUniform4fv(lit.Uniform("uLightSpot"), kMaxLocalLights, spot);
+    }
 }
 
 void SceneRenderer::SetProjector() {
@@ -531,29 +556,49 @@ void SceneRenderer::SetProjector() {
             break;
         }
     }
-    lit_.Use();
-    glm::mat4 matrix(1);
-    if (projector_) {
-        const Projector& p = *projector_;
-        matrix = Projection(p.orthographic, p.orthographicSize, p.fieldOfView, p.aspectRatio,
-                            p.nearClipPlane, p.farClipPlane) *
-                 EyeMatrix(p.transform().position(), p.transform().rotation());
-        glActiveTexture(GL_TEXTURE0 + kProjectorUnit);
-        unsigned texture = textures_.Get(p.material->mainTexture());
-        glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
-        Color tint = MainColor(*p.material);
-        glUniform4f(lit_.Uniform("uProjectorColor"), tint.r, tint.g, tint.b, tint.a);
-        glActiveTexture(GL_TEXTURE0);
+    if (!projector_) {
+        // No batch is drawn projected, so the projected variants go unused this frame.
+        return;
     }
-    glUniformMatrix4fv(lit_.Uniform("uProjectorMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    const Projector& p = *projector_;
+    glm::mat4 matrix = Projection(p.orthographic, p.orthographicSize, p.fieldOfView, p.aspectRatio,
+                                  p.nearClipPlane, p.farClipPlane) *
+                       EyeMatrix(p.transform().position(), p.transform().rotation());
+    glActiveTexture(GL_TEXTURE0 + kProjectorUnit);
+    unsigned texture = textures_.Get(p.material->mainTexture());
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
+    glActiveTexture(GL_TEXTURE0);
+    Color tint = MainColor(*p.material);
+    for (int taps : {0, 1, 2}) {
+        ShaderProgram& lit = Lit(taps, true);
+        lit.Use();
+        glUniform4f(lit.Uniform("uProjectorColor"), tint.r, tint.g, tint.b, tint.a);
+        glUniformMatrix4fv(lit.Uniform("uProjectorMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    }
 }
 
-void SceneRenderer::DrawBatches(const std::vector<Batch>& batches) {
-    int color = lit_.Uniform("uColor"), emission = lit_.Uniform("uEmission");
-    int glow = lit_.Uniform("uEmissionScale"), tile = lit_.Uniform("uTileSize");
-    int unlit = lit_.Uniform("uUnlit"), gloss = lit_.Uniform("uGloss");
-    int projectorOn = lit_.Uniform("uProjectorOn"), taps = lit_.Uniform("uShadowTaps");
+ShaderProgram& SceneRenderer::Lit(int shadowTaps, bool projected) {
+    int taps = std::clamp(shadowTaps, 0, 2);
+    return lit_[static_cast<size_t>(taps * 2 + (projected ? 1 : 0))];
+}
+
+void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, bool opaque) {
+    ShaderProgram* current = nullptr;
+    int color = -1, emission = -1, glow = -1, tile = -1, unlit = -1, gloss = -1, cover = -1;
     for (const Batch& batch : batches) {
+        ShaderProgram& lit = Lit(batch.receiveShadows ? shadowTaps_ : 0, batch.projected);
+        if (&lit != current) {
+            current = &lit;
+            lit.Use();
+            color = lit.Uniform("uColor");
+            emission = lit.Uniform("uEmission");
+            glow = lit.Uniform("uEmissionScale");
+            tile = lit.Uniform("uTileSize");
+            unlit = lit.Uniform("uUnlit");
+            gloss = lit.Uniform("uGloss");
+            cover = lit.Uniform("uOpaque");
+            glUniform1i(cover, opaque ? 1 : 0);
+        }
         const Material& m = *batch.material;
         Color c = MainColor(m);
         glUniform4f(color, c.r, c.g, c.b, c.a);
@@ -563,8 +608,6 @@ void SceneRenderer::DrawBatches(const std::vector<Batch>& batches) {
         glUniform1f(tile, std::max(0.0f, FloatOr(m, "_TileSize", 0)));
         glUniform1i(unlit, m.shader.rfind("Unlit", 0) == 0 ? 1 : 0);
         glUniform1f(gloss, Mathf::Clamp01(FloatOr(m, "_Glossiness", 0.2f)));
-        glUniform1i(projectorOn, batch.projected ? 1 : 0);
-        glUniform1i(taps, batch.receiveShadows ? shadowTaps_ : 0);
         unsigned texture = textures_.Get(m.mainTexture());
         glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_.White());
         BindInstances(*batch.gpu, batch.firstInstance, true);
@@ -591,7 +634,7 @@ unsigned SceneRenderer::ApplyMotionBlur(const Camera& camera, unsigned frame, co
     glBindTexture(GL_TEXTURE_2D, targets_.HistoryTexture());
     glUniform1i(blend_.Uniform("uCurrent"), 0);
     glUniform1i(blend_.Uniform("uHistory"), 1);
-    SetSkyUniforms(sun, true);
+    SetSkyUniforms(blend_, sun, true);
     // The first blurred frame has no history yet: it starts from the frame itself.
     glUniform1f(blend_.Uniform("uHistoryWeight"),
                 blurPrimed_ ? Mathf::Clamp01(blur->amount) : 0.0f);
@@ -609,14 +652,12 @@ void SceneRenderer::Present(unsigned texture, int windowWidth, int windowHeight,
                             bool withSky) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
-    blend_.Use();
+    present_.Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(blend_.Uniform("uCurrent"), 0);
-    glUniform1i(blend_.Uniform("uHistory"), 0);
-    glUniform1f(blend_.Uniform("uHistoryWeight"), 0);
+    glUniform1i(present_.Uniform("uCurrent"), 0);
     // A blurred frame has its sky already.
-    SetSkyUniforms(sun, withSky);
+    SetSkyUniforms(present_, sun, withSky);
     glBindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++counters_.drawCalls;

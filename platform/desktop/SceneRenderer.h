@@ -9,6 +9,7 @@
 #include "platform/desktop/ParticleRenderer.h"
 #include "platform/desktop/ShaderProgram.h"
 #include "platform/desktop/ShadowMap.h"
+#include "platform/desktop/ShadowReach.h"
 #include "platform/physics/Bounds.h"
 #include "platform/render/Frustum.h"
 #include "platform/runtime/Math.h"
@@ -97,15 +98,19 @@ private:
     std::vector<Batch> MakeBatches(std::vector<Item>& items, bool sortByKey);
     void UploadInstances();
     void BindInstances(const GpuMesh& gpu, size_t firstInstance, bool withNormals);
-    void DrawShadows(const Light& sun, const Camera& camera, const QualityLevel& quality);
+    void DrawShadows(const Light& sun, const std::vector<Camera*>& cameras,
+                     const QualityLevel& quality);
     // True when the camera shows the sky behind the world (drawn after the opaque meshes).
     bool ClearFor(const Camera& camera, bool first);
     // The sky of the last pass: on where a camera showing the sky left the frame uncovered.
-    void SetSkyUniforms(const Light* sun, bool on);
+    void SetSkyUniforms(ShaderProgram& program, const Light* sun, bool on);
     void SetFrameUniforms(const View& view, const Light* sun, const QualityLevel& quality);
     void SetLocalLights(const Vector3& around, int count);
     void SetProjector();
-    void DrawBatches(const std::vector<Batch>& batches);
+    // The lit program for a batch: its shadow's taps (0, 1 or 2) and the projector's picture.
+    ShaderProgram& Lit(int shadowTaps, bool projected);
+    // `opaque`: the surfaces cover their pixels whatever their alpha.
+    void DrawBatches(const std::vector<Batch>& batches, bool opaque);
     // `withSky`: put the sky behind the frame (a blurred frame has it already).
     void Present(unsigned texture, int windowWidth, int windowHeight, const Light* sun,
                  bool withSky);
@@ -113,16 +118,20 @@ private:
 
     MeshCache& meshes_;
     TextureCache& textures_;
-    ShaderProgram lit_;
+    // Built in variants (see ShaderSources.h): by shadow taps 0, 1, 2, each without and with
+    // the projector.
+    std::array<ShaderProgram, 6> lit_;
     ShaderProgram depth_;
-    ShaderProgram blend_;
+    ShaderProgram blend_;   // the motion blur: the frame mixed with the previous one
+    ShaderProgram present_; // the frame's copy to the window
     unsigned screenVao_ = 0;
     unsigned instanceBuffer_ = 0;
     FrameTargets targets_;
     ShadowMap shadows_;
+    ShadowReach reach_;
     ParticleRenderer particles_;
     bool shadowsDrawn_ = false;
-    int shadowTaps_ = 0; // 0 none, 1 hard, 4 soft
+    int shadowTaps_ = 0; // 0 none, 1 hard, 2 soft
     bool blurPrimed_ = false;
     const Projector* projector_ = nullptr;
     Color hazeColor_;

@@ -10,10 +10,11 @@ namespace {
 const char* kDesktopHeader = "#version 330 core\n";
 const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-unsigned Compile(GLenum stage, const char* header, const char* body, std::string& log) {
+unsigned Compile(GLenum stage, const char* header, const std::string& defines, const char* body,
+                 std::string& log) {
     unsigned shader = glCreateShader(stage);
-    const char* parts[] = {header, body};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {header, defines.c_str(), body};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     int ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -38,15 +39,15 @@ ShaderProgram::~ShaderProgram() {
 }
 
 bool ShaderProgram::Build(const char* name, const char* vertexBody, const char* fragmentBody,
-                          std::string& error, bool openGlEs) {
+                          std::string& error, bool openGlEs, const std::string& defines) {
     const char* header = openGlEs ? kEsHeader : kDesktopHeader;
     std::string log;
-    unsigned vs = Compile(GL_VERTEX_SHADER, header, vertexBody, log);
+    unsigned vs = Compile(GL_VERTEX_SHADER, header, defines, vertexBody, log);
     if (!vs) {
         error = std::string("the ") + name + " vertex shader does not build: " + log;
         return false;
     }
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, header, fragmentBody, log);
+    unsigned fs = Compile(GL_FRAGMENT_SHADER, header, defines, fragmentBody, log);
     if (!fs) {
         glDeleteShader(vs);
         error = std::string("the ") + name + " fragment shader does not build: " + log;

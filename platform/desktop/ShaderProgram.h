@@ -15,9 +15,11 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // False, with the compiler's log in `error`, when a stage does not build.
+    // False, with the compiler's log in `error`, when a stage does not build. `defines`
+    // ("#define NAME VALUE" lines) go ahead of both bodies, for the sources' variants.
     bool Build(const char* name, const char* vertexBody, const char* fragmentBody,
-               std::string& error, bool openGlEs = false);
+               std::string& error, bool openGlEs = false, const std::string& defines = {});
+    bool built() const { return program_ != 0; }
     void Use() const;
     int Uniform(const char* name);
     unsigned id() const { return program_; }

@@ -10,20 +10,28 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in mat3 iNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
-uniform mat4 uProjectorMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if SHADOW_TAPS > 0
+uniform mat4 uShadowMatrix;
 out vec4 vShadow;
+#endif
+#if PROJECTED
+uniform mat4 uProjectorMatrix;
 out vec4 vProjector;
+#endif
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = iNormalMatrix * aNormal;
     vUv = aUv;
+#if SHADOW_TAPS > 0
     vShadow = uShadowMatrix * world;
+#endif
+#if PROJECTED
     vProjector = uProjectorMatrix * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -32,8 +40,6 @@ const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vShadow;
-in vec4 vProjector;
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -58,36 +64,41 @@ uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform vec3 uHazeColor;
 uniform vec2 uHaze;
+#if SHADOW_TAPS > 0
+in vec4 vShadow;
 uniform highp sampler2DShadow uShadowMap;
-uniform int uShadowTaps;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform int uProjectorOn;
+#endif
+#if PROJECTED
+in vec4 vProjector;
 uniform sampler2D uProjectorTex;
 uniform vec4 uProjectorColor;
+#endif
 layout(location = 0) out vec4 fragColor;
 
 float SunVisibility(float slope) {
-    if (uShadowTaps == 0) {
-        return 1.0;
-    }
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
     float bias = 0.0008 + 0.0025 * slope;
     // Each tap is itself a filtered comparison of four texels, so even one tap has soft edges.
-    // Soft shadows blur the edge further with four more taps around it, only where the first
-    // tap lands on an edge: inside the shadow and in full light one tap tells all.
+    // Soft shadows take two taps half a texel either way along a diagonal: a wider, smoother
+    // edge for one more lookup (a software renderer pays for every tap on every pixel, so
+    // more taps only on the edges would cost as much as everywhere).
+#if SHADOW_TAPS > 1
+    float o = 0.5 * uShadowTexel;
+    float lit = 0.5 * (texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+                       texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)));
+#else
     float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
-    if (uShadowTaps > 1 && lit > 0.0 && lit < 1.0) {
-        float o = 1.25 * uShadowTexel;
-        lit = (lit + texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
-               texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
-               texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
-               texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias))) / 5.0;
-    }
+#endif
     return mix(1.0, lit, uShadowStrength);
+#endif
 }
 
 vec3 LocalLights(vec3 n) {
@@ -110,18 +121,16 @@ vec3 LocalLights(vec3 n) {
     return sum;
 }
 
+// One exponential for both exponential modes: a software renderer works out every branch.
 float FogFactor(float d) {
+    if (uFogMode == 0) {
+        return 1.0;
+    }
     if (uFogMode == 1) {
         return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
     }
-    if (uFogMode == 2) {
-        return exp(-uFogParams.x * d);
-    }
-    if (uFogMode == 3) {
-        float k = uFogParams.x * d;
-        return exp(-k * k);
-    }
-    return 1.0;
+    float k = uFogParams.x * d;
+    return exp(uFogMode == 3 ? -k * k : -k);
 }
 
 // Ground, road and sidewalk materials repeat their picture every uTileSize metres of the world,
@@ -142,7 +151,11 @@ void main() {
     if (uUnlit == 0) {
         vec3 l = -uSunDir;
         float facing = dot(n, l);
-        float sun = max(facing, 0.0) * SunVisibility(1.0 - clamp(facing, 0.0, 1.0));
+        // Sides turned away from the sun get none of its light: no shadow to look up there.
+        float sun = 0.0;
+        if (facing > 0.0) {
+            sun = facing * SunVisibility(1.0 - min(facing, 1.0));
+        }
         vec3 v = normalize(uCameraPos - vWorld);
         vec3 h = normalize(l + v);
         float shininess = mix(8.0, 96.0, uGloss);
@@ -152,13 +165,15 @@ void main() {
         colour = albedo.rgb * (sky + uSunColor * sun + LocalLights(n)) + uSunColor * specular * sun;
     }
     colour += uEmission + albedo.rgb * uEmissionScale;
-    if (uProjectorOn == 1 && vProjector.w > 0.0) {
+#if PROJECTED
+    if (vProjector.w > 0.0) {
         vec3 p = vProjector.xyz / vProjector.w;
         if (abs(p.x) < 1.0 && abs(p.y) < 1.0 && abs(p.z) < 1.0) {
             vec4 mark = texture(uProjectorTex, p.xy * 0.5 + 0.5) * uProjectorColor;
             colour = mix(colour, mark.rgb, mark.a);
         }
     }
+#endif
     float distance = length(uCameraPos - vWorld);
     colour = mix(uFogColor, colour, FogFactor(distance));
     // The haze before the draw distance: far things fade into the sky instead of vanishing.
@@ -179,10 +194,9 @@ void main() {
 }
 )";
 
+// Depth only: the map has no colour to write.
 const char* const kDepthFragment = R"(
-layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vec4(1.0);
 }
 )";
 
@@ -212,8 +226,10 @@ const char* const kBlendFragment = R"(
 in vec2 vUv;
 in vec3 vDir;
 uniform sampler2D uCurrent;
+#if HISTORY
 uniform sampler2D uHistory;
 uniform float uHistoryWeight;
+#endif
 uniform int uSkyOn;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -249,8 +265,12 @@ void main() {
     if (uSkyOn == 1 && now.a < 0.999) {
         colour += (1.0 - now.a) * Sky(normalize(vDir));
     }
+#if HISTORY
     vec3 before = texture(uHistory, vUv).rgb;
     fragColor = vec4(mix(colour, before, uHistoryWeight), 1.0);
+#else
+    fragColor = vec4(colour, 1.0);
+#endif
 }
 )";
 

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,6 +13,7 @@
 #include "platform/desktop/Matrices.h"
 #include "platform/desktop/PcmClip.h"
 #include "platform/desktop/PlayerKeys.h"
+#include "platform/desktop/ShadowReach.h"
 #include "platform/desktop/SpatialMix.h"
 #include "platform/desktop/VoicePlayback.h"
 #include "platform/desktop/WebLinks.h"
@@ -375,6 +377,81 @@ TEST(Matrices, PosesAndViewsAgreeWithTheWorldsAxes) {
     glm::vec3 n = NormalMatrix(squash) * glm::vec3(1, 1, 0);
     Vector3 surface = TransformPoint(squash, {1, -1, 0}); // a direction along that face
     EXPECT_NEAR(n.x * surface.x + n.y * surface.y + n.z * surface.z, 0, 1e-4);
+}
+
+// ---------------------------------------------------------------- shadow casters
+
+TEST(ShadowReach, OutlineIsTheConvexHullCounterClockwise) {
+    // A square with points inside it and on its edges: only the four corners remain.
+    std::vector<glm::vec2> hull = ConvexOutline(
+        {{0, 0}, {2, 0}, {1, 0}, {2, 2}, {1, 1}, {0, 2}, {0, 1}, {0.5f, 1.5f}, {2, 1}});
+    ASSERT_EQ(hull.size(), 4u);
+    float twiceArea = 0;
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const glm::vec2 &a = hull[i], &b = hull[(i + 1) % hull.size()];
+        twiceArea += a.x * b.y - a.y * b.x;
+        EXPECT_TRUE((a.x == 0 || a.x == 2) && (a.y == 0 || a.y == 2));
+    }
+    EXPECT_FLOAT_EQ(twiceArea, 8) << "counter-clockwise, the square's area";
+}
+
+// A camera at the origin 2 m up looking along +Z, and a sun 60 degrees up whose light travels
+// along `azimuth` (degrees about the vertical, 0 = along +Z, so it shines from behind the camera).
+struct ReachScene {
+    glm::mat4 view;
+    glm::mat4 light;
+    explicit ReachScene(float azimuth) {
+        view = glm::perspective(glm::radians(60.0f), 16.0f / 9, 0.3f, 1000.0f) *
+               EyeMatrix({0, 2, 0}, Quaternion::identity());
+        Quaternion sun = Quaternion::Euler(60, azimuth, 0);
+        Vector3 centre{0, 0, 60}, forward = sun * Vector3::forward();
+        light = glm::ortho(-60.0f, 60.0f, -60.0f, 60.0f, 0.1f, 240.0f) *
+                EyeMatrix(centre - forward * 120, sun);
+    }
+};
+
+TEST(ShadowReach, KeepsTheCastersWhoseShadowFallsInView) {
+    struct Case {
+        const char* what;
+        float azimuth;
+        Bounds box;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"a crate ahead", 0, {{0, 0.5f, 20}, {0.5f, 0.5f, 0.5f}}, true},
+        {"a crate just behind the camera, the sun behind it too",
+         0,
+         {{0, 0.5f, -4}, {0.5f, 0.5f, 0.5f}},
+         false},
+        {"a crate beside the camera, out of the view's wedge",
+         0,
+         {{30, 0.5f, 3}, {0.5f, 0.5f, 0.5f}},
+         false},
+        {"a tower behind the camera throws its shadow forward into the view",
+         0,
+         {{0, 20, -6}, {3, 20, 3}},
+         true},
+        {"the same tower with the sun ahead throws its shadow away",
+         180,
+         {{0, 20, -6}, {3, 20, 3}},
+         false},
+        {"a wall beside the view with the sun across casts into it",
+         -90,
+         {{45, 10, 30}, {1, 10, 10}},
+         true},
+    };
+    for (const Case& c : cases) {
+        ReachScene scene(c.azimuth);
+        ShadowReach reach;
+        reach.Fit(scene.light, {scene.view});
+        EXPECT_EQ(reach.Reaches(c.box), c.reaches) << c.what;
+    }
+}
+
+TEST(ShadowReach, KeepsEveryCasterWhenTheOutlineHasNoArea) {
+    ShadowReach reach;
+    reach.Fit(glm::mat4(1), {});
+    EXPECT_TRUE(reach.Reaches({{500, 0, 500}, {1, 1, 1}}));
 }
 
 TEST(FontLibrary, PicksTheNearestBakedSizeAndFallsBackWithoutTheFonts) {

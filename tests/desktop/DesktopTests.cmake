@@ -17,6 +17,7 @@ add_executable(citydrive-desktop-tests
   ${CD_DESKTOP_DIR}/Matrices.cpp
   ${CD_DESKTOP_DIR}/PcmClip.cpp
   ${CD_DESKTOP_DIR}/PlayerKeys.cpp
+  ${CD_DESKTOP_DIR}/ShadowReach.cpp
   ${CD_DESKTOP_DIR}/SpatialMix.cpp
   ${CD_DESKTOP_DIR}/TextureCache.cpp
   ${CD_DESKTOP_DIR}/UiPainter.cpp
