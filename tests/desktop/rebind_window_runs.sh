@@ -53,6 +53,17 @@ play "$scripts/rebind_window_1.scn" "$out/rebind_1.log"
 wait_for "Waiting for a key for THROTTLE"
 focus
 xdotool key i
+# On a loaded machine the first press can reach the server before the window has the focus:
+# press again, a few seconds apart, until the game takes it.
+tries=0
+until grep -q "Key bindings: THROTTLE on I" "$log"; do
+  tries=$((tries + 1))
+  [ "$tries" -le 12 ] || break
+  sleep 5
+  grep -q "Key bindings: THROTTLE on I" "$log" && break
+  focus
+  xdotool key i
+done
 finish
 
 # Run 2, a new launch: W does nothing, I drives; then tilt follows the mouse.
