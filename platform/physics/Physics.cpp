@@ -250,37 +250,33 @@ struct SphereQuery : btBroadphaseAabbCallback {
     Overlaps exact; // gathers every result, the simple ones too
 };
 
-// The objects on the mask's layers, when they are few beside the rest of the broadphase. A
-// city-wide sphere over the traffic's layer then visits its thirty cars, not the thousands of
-// houses, kerbs and props a walk of the broadphase's trees would pass through.
-std::optional<std::vector<const std::vector<btCollisionObject*>*>>
-SparseLayers(const BulletScene& scene, int layerMask) {
+// Whether the mask's layers hold few objects beside the rest of the broadphase. A city-wide
+// sphere over the traffic's layer then visits its thirty cars, not the thousands of houses,
+// kerbs and props a walk of the broadphase's trees would pass through.
+bool FewOnMask(const BulletScene& scene, int layerMask) {
     constexpr size_t kSparseShare = 8;
-    std::vector<const std::vector<btCollisionObject*>*> lists;
     size_t onMask = 0, all = 0;
     for (int layer = 0; layer < 32; ++layer) {
-        const auto& objects = scene.ObjectsOnLayer(layer);
-        all += objects.size();
-        if ((layerMask & int(CollisionMatrix::Bit(layer))) != 0 && !objects.empty()) {
-            onMask += objects.size();
-            lists.push_back(&objects);
+        const size_t count = scene.ObjectsOnLayer(layer).size();
+        all += count;
+        if ((layerMask & int(CollisionMatrix::Bit(layer))) != 0) {
+            onMask += count;
         }
     }
-    if (onMask * kSparseShare > all) {
-        return std::nullopt;
-    }
-    return lists;
+    return onMask * kSparseShare <= all;
 }
 
 void FindCandidates(BulletScene& scene, int layerMask, const btVector3& min, const btVector3& max,
                     btBroadphaseAabbCallback& query) {
-    const auto sparse = SparseLayers(scene, layerMask);
-    if (!sparse) {
+    if (!FewOnMask(scene, layerMask)) {
         scene.world().getBroadphase()->aabbTest(min, max, query);
         return;
     }
-    for (const auto* objects : *sparse) {
-        for (const btCollisionObject* object : *objects) {
+    for (int layer = 0; layer < 32; ++layer) {
+        if ((layerMask & int(CollisionMatrix::Bit(layer))) == 0) {
+            continue;
+        }
+        for (const btCollisionObject* object : scene.ObjectsOnLayer(layer)) {
             const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
             if (TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
                 query.process(proxy);
