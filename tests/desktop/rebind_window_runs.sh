@@ -4,6 +4,9 @@
 set -eu
 game=$1 scripts=$2 data=$3 out=$4
 pid=
+# The scenarios' screenshots land beside the logs, not wherever the tests were started.
+out=$(cd "$out" && pwd)
+cd "$out"
 
 # Starts the game on a scenario in the background, its output in LOG.
 play() {
